@@ -1,0 +1,55 @@
+#include "quoting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using std::string_literals::operator""s;
+
+TEST(QuoteTest, EscapesWhatIsNotPrintable) {
+  const struct {
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"", R"("")"},
+      {"abc 123", R"("abc 123")"},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"back\\slash", R"("back\\slash")"},
+      {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
+      {"\0\x01\x1b\x1f"s, R"("\x00\x01\x1b\x1f")"},
+      {"\x7f", R"("\u007f")"},
+      {"\u00a0", R"("\u00a0")"},
+      {"\u00e9t\u00e9 \u65e5\u672c", "\"\u00e9t\u00e9 \u65e5\u672c\""},
+      {"\u200b\u2028", R"("\u200b\u2028")"},
+      {"\ue000", R"("\ue000")"},
+      {"\U000f0000", R"("\U000f0000")"},
+      {"\U000e0001", R"("\U000e0001")"},
+      {"\U0001f972", "\"\U0001f972\""},  // assigned in Unicode 13.0
+      {"\U0001fae0", R"("\U0001fae0")"},  // assigned only later
+      {"\ufffd", "\"\ufffd\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Quote(c.text), c.quoted) << c.quoted;
+}
+
+TEST(QuoteTest, EscapesEachByteOutsideValidUtf8) {
+  const struct {
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"\xff", R"("\xff")"},
+      {"a\x80z", R"("a\x80z")"},
+      {"\xe2\x82", R"("\xe2\x82")"},              // cut short
+      {"\xe2\x82x", R"("\xe2\x82x")"},            // interrupted
+      {"\xc0\xaf", R"("\xc0\xaf")"},              // overlong
+      {"\xe0\x80\xaf", R"("\xe0\x80\xaf")"},      // overlong
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},      // surrogate
+      {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},  // past U+10FFFF
+      {"\xf5\x80", R"("\xf5\x80")"},
+      {"\xc3\xa9\xc3", "\"\u00e9\\xc3\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Quote(c.text), c.quoted) << c.quoted;
+}
+
+}  // namespace
