@@ -1,0 +1,16 @@
+#ifndef DICE_VALUE_LINES_H
+#define DICE_VALUE_LINES_H
+
+#include <cstdint>
+
+#include "value_list.h"
+
+// Writes value in decimal and a line feed to standard output, as one write.
+void WriteValueLine(int64_t value);
+
+// Writes the list to standard output as one line: "[", the values in decimal
+// separated by single spaces, "]" and a line feed. A long line goes out in
+// large pieces as it is formed.
+void WriteValueListLine(const ValueList& list);
+
+#endif  // DICE_VALUE_LINES_H

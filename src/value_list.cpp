@@ -1,0 +1,31 @@
+#include "value_list.h"
+
+#include <sys/mman.h>
+
+namespace {
+
+// Lists this large ask the kernel for transparent huge pages: far fewer page
+// faults while the list fills.
+constexpr size_t kHugePageThreshold = size_t{4} << 20;
+
+}  // namespace
+
+bool ReserveValueList(ValueList& list, int64_t capacity) {
+  list = {};
+  if (capacity <= 0) return true;
+  if (static_cast<uint64_t>(capacity) > SIZE_MAX / sizeof(int64_t)) return false;
+  const size_t bytes = static_cast<size_t>(capacity) * sizeof(int64_t);
+  // Anonymous memory straight from the kernel, so that a request beyond
+  // what the machine can hold fails here rather than during the throws.
+  void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) return false;
+  if (bytes >= kHugePageThreshold) madvise(room, bytes, MADV_HUGEPAGE);
+  list.values = static_cast<int64_t*>(room);
+  list.capacity = static_cast<size_t>(capacity);
+  return true;
+}
+
+void ReleaseValueList(ValueList& list) {
+  if (list.values != nullptr) munmap(list.values, list.capacity * sizeof(int64_t));
+  list = {};
+}
