@@ -1,0 +1,338 @@
+// Runs the built program and checks its streams byte for byte and its exit
+// status.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kProgram = DICE_PROGRAM;
+
+// Where the child's standard output goes.
+enum class Sink { kPipe, kReaderGone, kFull, kClosed };
+// How SIGPIPE stands when the child starts.
+enum class PipeSignal { kDefault, kIgnored, kBlocked };
+
+struct Launch {
+  std::vector<std::string> arguments;
+  std::string programName = kProgram;  // argument 0 as typed
+  Sink sink = Sink::kPipe;
+  PipeSignal pipeSignal = PipeSignal::kDefault;
+  bool errorReaderGone = false;
+  std::optional<std::string> frozenTime;  // run under faketime at this time
+  bool noArgumentVector = false;
+};
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int exitStatus = -1;  // -1 when ended by a signal
+  int signal = 0;
+};
+
+// A pipe whose read end is closed at once: writing to it fails with EPIPE.
+int WriteEndWithoutReader() {
+  int ends[2];
+  if (pipe(ends) != 0) std::abort();
+  close(ends[0]);
+  return ends[1];
+}
+
+Outcome RunDice(const Launch& launch) {
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+
+  std::vector<std::string> words;
+  if (launch.frozenTime) words = {"faketime", "-f", *launch.frozenTime};
+  words.push_back(launch.programName);
+  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const char* path = launch.frozenTime ? "faketime" : kProgram.c_str();
+
+  const pid_t child = fork();
+  if (child == 0) {
+    int outFd = outPipe[1];
+    if (launch.sink == Sink::kReaderGone) outFd = WriteEndWithoutReader();
+    if (launch.sink == Sink::kFull) outFd = open("/dev/full", O_WRONLY);
+    dup2(outFd, STDOUT_FILENO);
+    if (launch.sink == Sink::kClosed) close(STDOUT_FILENO);
+    dup2(launch.errorReaderGone ? WriteEndWithoutReader() : errPipe[1], STDERR_FILENO);
+    if (launch.pipeSignal == PipeSignal::kIgnored) signal(SIGPIPE, SIG_IGN);
+    if (launch.pipeSignal == PipeSignal::kBlocked) {
+      sigset_t pipeOnly;
+      sigemptyset(&pipeOnly);
+      sigaddset(&pipeOnly, SIGPIPE);
+      sigprocmask(SIG_BLOCK, &pipeOnly, nullptr);
+    }
+    if (launch.noArgumentVector) {
+      char* noArguments[] = {nullptr};
+      execve(kProgram.c_str(), noArguments, environ);
+    } else {
+      execvp(path, argv.data());
+    }
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+
+  // Both streams are read together, so that a long output cannot stall the
+  // child while it waits to write to the other one.
+  Outcome outcome;
+  pollfd streams[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* texts[2] = {&outcome.out, &outcome.err};
+  int open = 2;
+  while (open > 0) {
+    poll(streams, 2, -1);
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(got));
+      } else {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  return outcome;
+}
+
+Outcome RunDice(std::vector<std::string> arguments) {
+  Launch launch;
+  launch.arguments = std::move(arguments);
+  return RunDice(launch);
+}
+
+std::string Usage(const std::string& programName) {
+  return "Usage of " + programName + ":\n"
+         "  -s int\n"
+         "    \tSpecify die type (default 20)\n"
+         "  -t int\n"
+         "    \tSpecify dice throws (default 1)\n";
+}
+
+std::string Shown(const std::vector<std::string>& arguments) {
+  std::string shown;
+  for (const std::string& argument : arguments) shown += " [" + argument + "]";
+  return shown;
+}
+
+// Checks the six lines of a normal run and returns the thrown values.
+std::vector<int64_t> CheckNormalRun(const Outcome& outcome, int64_t surfaces, int64_t throws,
+                                    const std::string& context) {
+  EXPECT_EQ(outcome.exitStatus, 0) << context;
+  EXPECT_EQ(outcome.err, "") << context;
+  std::istringstream lines(outcome.out);
+  std::string line;
+  const std::string counts[] = {std::to_string(surfaces), std::to_string(throws)};
+  for (int i = 0; i < 4; ++i) {
+    std::getline(lines, line);
+    EXPECT_EQ(line, counts[i % 2]) << context << " line " << i + 1;
+  }
+  std::getline(lines, line);
+  EXPECT_TRUE(line.size() >= 2 && line.front() == '[' && line.back() == ']') << context;
+  std::vector<int64_t> values;
+  uint64_t total = 0;
+  std::istringstream list(line.substr(1, line.size() - 2));
+  for (int64_t value; list >> value;) {
+    EXPECT_GE(value, 1) << context;
+    EXPECT_LE(value, surfaces) << context;
+    values.push_back(value);
+    total += static_cast<uint64_t>(value);
+  }
+  EXPECT_EQ(static_cast<int64_t>(values.size()), std::max<int64_t>(throws, 0)) << context;
+  EXPECT_EQ(line.find("  "), std::string::npos) << context;
+  std::getline(lines, line);
+  EXPECT_EQ(line, std::to_string(static_cast<int64_t>(total))) << context;
+  EXPECT_EQ(outcome.out.back(), '\n') << context;
+  EXPECT_FALSE(std::getline(lines, line)) << context << ": more than six lines";
+  return values;
+}
+
+TEST(DiceTest, NormalRunsWriteSixLines) {
+  const struct {
+    std::vector<std::string> arguments;
+    int64_t surfaces;
+    int64_t throws;
+  } cases[] = {
+      {{}, 20, 1},
+      {{"-s", "6", "-t", "3"}, 6, 3},
+      {{"-t", "0"}, 20, 0},
+      {{"-t", "-5"}, 20, -5},
+      {{"-s", "0", "-t", "0"}, 0, 0},
+      {{"-s", "-3", "-t", "-1"}, -3, -1},
+      {{"-s=6", "-t=3", "extra", "-t", "9"}, 6, 3},
+      {{"--", "-s", "6"}, 20, 1},
+      {{"--s", "6", "-t", "4"}, 6, 4},
+      {{"-s", "6", "-s", "8"}, 8, 1},
+      {{"-s", "6", "extra", "-h"}, 6, 1},
+      {{"-s", "010", "-t", "0x10"}, 8, 16},
+      {{"-s", "2", "-t", "4"}, 2, 4},
+      {{"-s", "9223372036854775807", "-t", "1000"}, INT64_MAX, 1000},
+  };
+  for (const auto& c : cases) CheckNormalRun(RunDice(c.arguments), c.surfaces, c.throws, Shown(c.arguments));
+}
+
+TEST(DiceTest, OneFacedDieAlwaysShowsOne) {
+  const std::vector<int64_t> values = CheckNormalRun(RunDice({"-s", "1", "-t", "1000"}), 1, 1000, "d1");
+  EXPECT_EQ(values, std::vector<int64_t>(1000, 1));
+}
+
+// A list of a million values goes out in several pieces; it must arrive as
+// one line, whole and in order.
+TEST(DiceTest, LongListLineArrivesWhole) {
+  const std::vector<int64_t> values =
+      CheckNormalRun(RunDice({"-s", "1000000", "-t", "1000000"}), 1000000, 1000000, "long list");
+  EXPECT_EQ(values.size(), 1000000u);
+}
+
+TEST(DiceTest, HelpRequestsWriteTheUsageOnly) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-h"}, {"-help"}, {"--help"}, {"-help=yes"}, {"-s", "3", "--h"}}) {
+    const Outcome outcome = RunDice(arguments);
+    EXPECT_EQ(outcome.exitStatus, 0) << Shown(arguments);
+    EXPECT_EQ(outcome.out, "") << Shown(arguments);
+    EXPECT_EQ(outcome.err, Usage(kProgram)) << Shown(arguments);
+  }
+}
+
+TEST(DiceTest, OptionErrorsWriteTheMessageAndTheUsage) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"-x"}, "flag provided but not defined: -x"},
+      {{"-s6"}, "flag provided but not defined: -s6"},
+      {{"---s", "6"}, "bad flag syntax: ---s"},
+      {{"-=6"}, "bad flag syntax: -=6"},
+      {{"-t"}, "flag needs an argument: -t"},
+      {{"-s", ""}, "invalid value \"\" for flag -s: parse error"},
+      {{"-s", "+-5"}, "invalid value \"+-5\" for flag -s: parse error"},
+      {{"-s", "9223372036854775808"},
+       "invalid value \"9223372036854775808\" for flag -s: value out of range"},
+      {{"-s", "99999999999999999999x"},
+       "invalid value \"99999999999999999999x\" for flag -s: value out of range"},
+      {{"-t", "\"\\\x7f\xff\t\xc2\xa0"},
+       "invalid value \"\\\"\\\\\\u007f\\xff\\t\\u00a0\" for flag -t: parse error"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = RunDice(c.arguments);
+    EXPECT_EQ(outcome.exitStatus, 2) << c.message;
+    EXPECT_EQ(outcome.out, "") << c.message;
+    EXPECT_EQ(outcome.err, c.message + "\n" + Usage(kProgram)) << c.message;
+  }
+}
+
+TEST(DiceTest, UsageNamesTheProgramAsTyped) {
+  Launch launch;
+  launch.programName = "odd name/\xff";
+  launch.arguments = {"-h"};
+  EXPECT_EQ(RunDice(launch).err, Usage("odd name/\xff"));
+}
+
+TEST(DiceTest, EmptyArgumentVectorStillRuns) {
+  Launch launch;
+  launch.noArgumentVector = true;
+  CheckNormalRun(RunDice(launch), 20, 1, "no argument vector");
+}
+
+TEST(DiceTest, RefusesADieWithoutFaces) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"-s", "0", "-t", "1"}, "0\n1\n0\n1\n", "dice: cannot throw a die with 0 faces\n"},
+      {{"-s", "-7", "-t", "3"}, "-7\n3\n-7\n3\n", "dice: cannot throw a die with -7 faces\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = RunDice(c.arguments);
+    EXPECT_EQ(outcome.exitStatus, 1) << c.err;
+    EXPECT_EQ(outcome.out, c.out) << c.err;
+    EXPECT_EQ(outcome.err, c.err) << c.err;
+  }
+}
+
+// The room for the whole list is asked for before the first throw, so a list
+// that cannot fit is refused at once instead of exhausting the machine.
+TEST(DiceTest, RefusesAListTooLargeForMemory) {
+  for (const std::string throws : {"9223372036854775807", "4000000000000"}) {
+    const Outcome outcome = RunDice({"-t", throws});
+    EXPECT_EQ(outcome.exitStatus, 1) << throws;
+    EXPECT_EQ(outcome.out, "20\n" + throws + "\n20\n" + throws + "\n") << throws;
+    EXPECT_EQ(outcome.err, "dice: not enough memory to hold " + throws + " throws\n") << throws;
+  }
+}
+
+TEST(DiceTest, ReaderGoneEndsTheRunBySigpipe) {
+  for (const PipeSignal pipeSignal : {PipeSignal::kDefault, PipeSignal::kIgnored, PipeSignal::kBlocked}) {
+    Launch launch;
+    launch.pipeSignal = pipeSignal;
+    launch.sink = Sink::kReaderGone;
+    const Outcome outcome = RunDice(launch);
+    EXPECT_EQ(outcome.signal, SIGPIPE) << static_cast<int>(pipeSignal);
+    EXPECT_EQ(outcome.err, "") << static_cast<int>(pipeSignal);
+
+    launch.sink = Sink::kPipe;
+    launch.errorReaderGone = true;
+    launch.arguments = {"-h"};
+    EXPECT_EQ(RunDice(launch).signal, SIGPIPE) << "standard error, " << static_cast<int>(pipeSignal);
+  }
+}
+
+TEST(DiceTest, FailedWritesAreReportedInTheExitStatus) {
+  const struct {
+    Sink sink;
+    std::string err;
+  } cases[] = {
+      {Sink::kFull, "dice: write error on standard output: No space left on device\n"},
+      {Sink::kClosed, "dice: write error on standard output: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.sink = c.sink;
+    launch.arguments = {"-t", "100000"};
+    const Outcome outcome = RunDice(launch);
+    EXPECT_EQ(outcome.exitStatus, 1) << c.err;
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
+// The seed is the wall clock in whole seconds: the same second and options
+// give the same six lines, the next second others.
+TEST(DiceTest, SameSecondGivesTheSameThrows) {
+  Launch launch;
+  launch.arguments = {"-s", "1000000", "-t", "20"};
+  launch.frozenTime = "2026-12-21 10:00:00";
+  const Outcome first = RunDice(launch);
+  ASSERT_EQ(first.exitStatus, 0) << first.err << " (is faketime installed?)";
+  CheckNormalRun(first, 1000000, 20, "frozen clock");
+  EXPECT_EQ(RunDice(launch).out, first.out);
+  launch.frozenTime = "2026-12-21 10:00:01";
+  const Outcome nextSecond = RunDice(launch);
+  CheckNormalRun(nextSecond, 1000000, 20, "next second");
+  EXPECT_NE(nextSecond.out, first.out);
+}
+
+}  // namespace
