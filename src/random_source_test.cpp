@@ -1,0 +1,92 @@
+#include "random_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+
+std::vector<int64_t> Draws(int64_t seed, int64_t bound, int count) {
+  SeedRandomSource(seed);
+  std::vector<int64_t> draws;
+  for (int i = 0; i < count; ++i) draws.push_back(DrawBelow(bound));
+  return draws;
+}
+
+TEST(RandomSourceTest, SameSeedGivesTheSameDraws) {
+  EXPECT_EQ(Draws(1766275200, 20, 1000), Draws(1766275200, 20, 1000));
+  EXPECT_EQ(Draws(-1, kMax, 1000), Draws(-1, kMax, 1000));
+}
+
+// Seeds a second apart must not give related streams: the first draws of a
+// thousand consecutive seeds are all different at full width.
+TEST(RandomSourceTest, ConsecutiveSeedsGiveUnrelatedDraws) {
+  std::set<int64_t> firstDraws;
+  for (int64_t seed = 1766275200; seed < 1766276200; ++seed) {
+    firstDraws.insert(Draws(seed, kMax, 1).front());
+  }
+  EXPECT_EQ(firstDraws.size(), 1000u);
+  EXPECT_NE(Draws(0, 20, 100), Draws(1, 20, 100));
+}
+
+TEST(RandomSourceTest, DrawsStayBelowTheBound) {
+  SeedRandomSource(7);
+  for (const int64_t bound : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{6}, int64_t{20},
+                              int64_t{1} << 62, (int64_t{1} << 62) + 1, kMax - 1, kMax}) {
+    for (int i = 0; i < 10000; ++i) {
+      const int64_t draw = DrawBelow(bound);
+      ASSERT_GE(draw, 0) << bound;
+      ASSERT_LT(draw, bound) << bound;
+    }
+  }
+}
+
+// Pearson's chi-square over the faces of small dice. The seed is fixed, so
+// the statistic is too; the limit lies far out in the tail (p < 1e-6), where
+// a skewed draw lands and a fair one does not.
+TEST(RandomSourceTest, SmallDiceAreFair) {
+  const struct {
+    int64_t bound;
+    double limit;  // chi-square critical value for bound - 1 degrees of freedom
+  } dice[] = {{2, 24.0}, {6, 35.9}, {20, 64.0}, {100, 181.0}};
+  SeedRandomSource(20261221);
+  for (const auto& die : dice) {
+    const int perFace = 20000;
+    std::vector<int> counts(static_cast<size_t>(die.bound));
+    for (int64_t i = 0; i < die.bound * perFace; ++i) ++counts[static_cast<size_t>(DrawBelow(die.bound))];
+    double chiSquare = 0;
+    for (const int count : counts) chiSquare += double(count - perFace) * (count - perFace) / perFace;
+    EXPECT_LT(chiSquare, die.limit) << die.bound;
+  }
+}
+
+// With bound 3 * 2^61, 2^64 = 2 * bound + 2^62: reducing a 64-bit word modulo
+// the bound would put 9/16 of the draws, not half, in the lower half.
+TEST(RandomSourceTest, LargeBoundHasNoModuloBias) {
+  const int64_t bound = int64_t{3} << 61;
+  SeedRandomSource(42);
+  const int count = 400000;
+  int lowerHalf = 0;
+  for (int i = 0; i < count; ++i) lowerHalf += DrawBelow(bound) < bound / 2 ? 1 : 0;
+  EXPECT_NEAR(double(lowerHalf) / count, 0.5, 0.005);
+}
+
+// Every one of the 63 bits of a draw below 2^63 - 1 varies: a generator of
+// fewer bits or a floating-point scaling would leave the low bits fixed.
+TEST(RandomSourceTest, FullRangeDrawsUseAllBits) {
+  SeedRandomSource(99);
+  const int count = 20000;
+  int setCounts[63] = {};
+  for (int i = 0; i < count; ++i) {
+    const int64_t draw = DrawBelow(kMax);
+    for (int bit = 0; bit < 63; ++bit) setCounts[bit] += (draw >> bit) & 1;
+  }
+  for (int bit = 0; bit < 63; ++bit) EXPECT_NEAR(double(setCounts[bit]) / count, 0.5, 0.02) << bit;
+}
+
+}  // namespace
