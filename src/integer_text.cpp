@@ -1,6 +1,7 @@
 #include "integer_text.h"
 
-#include <array>
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstring>
 
@@ -52,32 +53,64 @@ bool UnderscoresWellPlaced(std::string_view text) {
          text.find("__") == std::string_view::npos;
 }
 
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
+// The eight decimal digits of n < 10^8 as byte values 0 to 9, the most
+// significant in the lowest byte, so that in memory they read in order. The
+// halves, quarters and eighths are split in all lanes of the word at once,
+// by multiplications that divide exactly within their range: * 10486 >> 20
+// by 100 below 10^4, * 103 >> 10 by 10 below 100.
+uint64_t EightDigitValues(uint64_t n) {
+  uint64_t lanes = (n / 10000) | ((n % 10000) << 32);
+  const uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007F;
+  lanes = hundreds | ((lanes - hundreds * 100) << 16);
+  const uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;
+  return tens | ((lanes - tens * 10) << 8);
+}
 
-constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
-  std::array<uint64_t, 20> powers{};
-  uint64_t power = 1;
-  for (uint64_t& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
+constexpr uint64_t kAsciiZeros = 0x3030303030303030;
 
-// log10(2) is about 1233/4096, so one more than the guess from the bit width
-// is the digit count or one too many, which the comparison mends. Setting the low bit counts
-// 0 as one digit and moves no value across a power of ten, all of them even.
-int DecimalDigits(uint64_t value) {
-  const uint64_t odd = value | 1;
-  const int guess = (static_cast<int>(std::bit_width(odd)) * 1233) >> 12;
-  return guess + 1 - (odd < kPowersOfTen[static_cast<size_t>(guess)] ? 1 : 0);
+// Writes n < 10^8 without leading zeros (a lone 0 for zero) as eight bytes,
+// of which the returned count are the digits.
+size_t WriteLeadingDigits(uint64_t n, char* out) {
+  const uint64_t digits = EightDigitValues(n);
+  const int leadingZeros = digits == 0 ? 7 : std::countr_zero(digits) / 8;
+  const uint64_t text = (digits >> (8 * leadingZeros)) + kAsciiZeros;
+  std::memcpy(out, &text, sizeof text);
+  return static_cast<size_t>(8 - leadingZeros);
+}
+
+// Writes n < 10^8 as exactly eight digits.
+void WriteEightDigits(uint64_t n, char* out) {
+  const uint64_t text = EightDigitValues(n) + kAsciiZeros;
+  std::memcpy(out, &text, sizeof text);
+}
+
+// The eight decimal digits of n < 10^8 in the eight 16-bit lanes of a vector,
+// the most significant in the lowest lane (the SSE2 method published by Milo
+// Yip). n * ceil(2^45 / 10^4) >> 45 splits n into halves x below 10^4; each
+// half, times four, fills four lanes, whose two high multiplications take
+// x / 1000, x / 100, x / 10 and x, the prefixes of its digits; taking ten
+// times the shorter prefix from each leaves the digits.
+__m128i EightDigitLanes(uint64_t n) {
+  const __m128i whole = _mm_cvtsi32_si128(static_cast<int>(n));
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(whole, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
+  const __m128i low = _mm_sub_epi32(whole, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i halvesTimesFour = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
+  const __m128i paired = _mm_unpacklo_epi16(halvesTimesFour, halvesTimesFour);
+  const __m128i spread = _mm_unpacklo_epi32(paired, paired);
+  const __m128i scaled = _mm_mulhi_epu16(
+      spread, _mm_set_epi16(-32768, 13108, 5243, 8389, -32768, 13108, 5243, 8389));
+  const __m128i prefixes = _mm_mulhi_epu16(
+      scaled, _mm_set_epi16(-32768, 1 << 13, 1 << 11, 1 << 7, -32768, 1 << 13, 1 << 11, 1 << 7));
+  const __m128i shorterTimesTen = _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16);
+  return _mm_sub_epi16(prefixes, shorterTimesTen);
+}
+
+// Writes n < 10^16 as exactly sixteen digits: the lower digits of every
+// value from 10^16 up, which are most of the throws of a huge die.
+void WriteSixteenDigits(uint64_t n, char* out) {
+  constexpr uint64_t kTenToThe8 = 100000000;
+  const __m128i digits = _mm_packus_epi16(EightDigitLanes(n / kTenToThe8), EightDigitLanes(n % kTenToThe8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
 }
 
 }  // namespace
@@ -124,26 +157,24 @@ std::string_view IntegerErrorText(IntegerError error) {
 }
 
 size_t FormatDecimal(int64_t value, char* out) {
+  constexpr uint64_t kTenToThe8 = 100000000;
+  constexpr uint64_t kTenToThe16 = kTenToThe8 * kTenToThe8;
   size_t length = 0;
   // The magnitude in unsigned arithmetic, where that of INT64_MIN fits.
-  uint64_t magnitude = static_cast<uint64_t>(value);
+  auto magnitude = static_cast<uint64_t>(value);
   if (value < 0) {
     out[length++] = '-';
     magnitude = 0 - magnitude;
   }
-  length += static_cast<size_t>(DecimalDigits(magnitude));
-  char* cursor = out + length;
-  while (magnitude >= 100) {
-    cursor -= 2;
-    std::memcpy(cursor, &kDigitPairs[2 * (magnitude % 100)], 2);
-    magnitude /= 100;
+  if (magnitude < kTenToThe8) return length + WriteLeadingDigits(magnitude, out + length);
+  if (magnitude < kTenToThe16) {
+    length += WriteLeadingDigits(magnitude / kTenToThe8, out + length);
+    WriteEightDigits(magnitude % kTenToThe8, out + length);
+    return length + 8;
   }
-  if (magnitude >= 10) {
-    std::memcpy(cursor - 2, &kDigitPairs[2 * magnitude], 2);
-  } else {
-    cursor[-1] = static_cast<char>('0' + magnitude);
-  }
-  return length;
+  length += WriteLeadingDigits(magnitude / kTenToThe16, out + length);
+  WriteSixteenDigits(magnitude % kTenToThe16, out + length);
+  return length + 16;
 }
 
 std::string DecimalText(int64_t value) {

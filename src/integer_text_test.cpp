@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -105,6 +107,22 @@ TEST(FormatDecimalTest, AgreesWithTheStandardConversion) {
     const auto value = static_cast<int64_t>(mixer >> (mixer % 64));
     ASSERT_EQ(Formatted(value), Expected(value));
     ASSERT_EQ(ReadInteger(Expected(value)).value, value);
+  }
+}
+
+// The low sixteen digits of large values are split in blocks of eight by
+// fixed-point multiplications; every block value is checked, in both blocks.
+TEST(FormatDecimalTest, WritesEveryEightDigitBlock) {
+  char expected[] = "1000000000000000000";
+  char* const high = expected + 3;
+  char* const low = expected + 11;
+  for (int64_t block = 0; block < 100000000; ++block) {
+    char digits[kMaxDecimalLength];
+    const int64_t value = 1000000000000000000 + block * 100000000 + block;
+    ASSERT_EQ(std::string_view(digits, FormatDecimal(value, digits)), expected) << value;
+    // Count both blocks up by one, as an odometer does.
+    for (int i = 7; i >= 0 && ++high[i] > '9'; --i) high[i] = '0';
+    std::memcpy(low, high, 8);
   }
 }
 
