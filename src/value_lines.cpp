@@ -1,5 +1,7 @@
 #include "value_lines.h"
 
+#include <array>
+#include <cstring>
 #include <string_view>
 
 #include "integer_text.h"
@@ -12,6 +14,37 @@ namespace {
 constexpr size_t kPieceSize = size_t{1} << 20;
 char piece[kPieceSize];
 
+// The list forms of the values below 10000, the faces of every common die:
+// the digits and a space in the low bytes, read in memory order, and the
+// length of the two in the top byte. One copy of eight bytes writes a value.
+constexpr size_t kSmallValues = 10000;
+constexpr std::array<uint64_t, kSmallValues> kSmallValueForms = [] {
+  std::array<uint64_t, kSmallValues> forms{};
+  for (uint64_t value = 0; value < kSmallValues; ++value) {
+    uint64_t digits = 0;  // the decimal digits as bytes, first digit lowest
+    uint64_t length = 0;
+    for (uint64_t rest = value; length == 0 || rest != 0; rest /= 10) {
+      digits = (digits << 8) | ('0' + rest % 10);
+      ++length;
+    }
+    forms[value] = digits | (uint64_t{' '} << (8 * length)) | ((length + 1) << 56);
+  }
+  return forms;
+}();
+
+// Writes value and a space at out, which has room for kMaxDecimalLength + 1
+// characters; returns the length written.
+size_t WriteListElement(int64_t value, char* out) {
+  if (static_cast<uint64_t>(value) < kSmallValues) {
+    const uint64_t form = kSmallValueForms[static_cast<size_t>(value)];
+    std::memcpy(out, &form, sizeof form);
+    return static_cast<size_t>(form >> 56);
+  }
+  const size_t length = FormatDecimal(value, out);
+  out[length] = ' ';
+  return length + 1;
+}
+
 }  // namespace
 
 void WriteValueLine(int64_t value) {
@@ -22,18 +55,21 @@ void WriteValueLine(int64_t value) {
 }
 
 void WriteValueListLine(const ValueList& list) {
-  // Room for one value with its separator, and for the closing "]\n".
+  // Below the mark there is room for one more element and the "]\n" that
+  // may follow it. A piece goes out only when another element is due, so
+  // the last element's space is still at hand.
   constexpr size_t kFlushMark = kPieceSize - (kMaxDecimalLength + 2);
   size_t used = 0;
   piece[used++] = '[';
   for (size_t i = 0; i < list.size; ++i) {
-    if (i != 0) piece[used++] = ' ';
-    used += FormatDecimal(list.values[i], piece + used);
     if (used >= kFlushMark) {
       WriteOutput(std::string_view(piece, used));
       used = 0;
     }
+    used += WriteListElement(list.values[i], piece + used);
   }
+  // The last element's space, if any, becomes the closing bracket.
+  if (list.size != 0) --used;
   piece[used++] = ']';
   piece[used++] = '\n';
   WriteOutput(std::string_view(piece, used));

@@ -1,0 +1,93 @@
+#include "value_lines.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Sends standard output to an in-memory file for the length of a test, so
+// that the lines can be read back.
+class CapturedOutputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    capture_ = memfd_create("captured-output", 0);
+    ASSERT_GE(capture_, 0);
+    savedOutput_ = dup(STDOUT_FILENO);
+    ASSERT_GE(dup2(capture_, STDOUT_FILENO), 0);
+  }
+
+  void TearDown() override {
+    dup2(savedOutput_, STDOUT_FILENO);
+    close(savedOutput_);
+    close(capture_);
+  }
+
+  std::string Captured() {
+    std::string text(static_cast<size_t>(lseek(capture_, 0, SEEK_END)), '\0');
+    EXPECT_EQ(pread(capture_, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ftruncate(capture_, 0);
+    lseek(capture_, 0, SEEK_SET);
+    return text;
+  }
+
+  std::string ListLineOf(std::vector<int64_t> values) {
+    ValueList list;
+    list.values = values.data();
+    list.size = values.size();
+    list.capacity = values.size();
+    WriteValueListLine(list);
+    return Captured();
+  }
+
+  int capture_ = -1;
+  int savedOutput_ = -1;
+};
+
+std::string Expected(const std::vector<int64_t>& values) {
+  std::string line = "[";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i != 0) line += ' ';
+    line += std::to_string(values[i]);
+  }
+  return line + "]\n";
+}
+
+TEST_F(CapturedOutputTest, ValueLinesAreDecimal) {
+  for (const int64_t value : {int64_t{0}, int64_t{7}, int64_t{-1}, std::numeric_limits<int64_t>::min()}) {
+    WriteValueLine(value);
+    EXPECT_EQ(Captured(), std::to_string(value) + "\n");
+  }
+}
+
+TEST_F(CapturedOutputTest, ListLinesSeparateValuesBySingleSpaces) {
+  const std::vector<std::vector<int64_t>> lists = {
+      {},
+      {5},
+      {1, 20, 3},
+      {0, 9, 10, 99, 100, 9999, 10000, 123456789, -5, std::numeric_limits<int64_t>::max(),
+       std::numeric_limits<int64_t>::min()},
+  };
+  for (const auto& values : lists) EXPECT_EQ(ListLineOf(values), Expected(values));
+}
+
+// A long line goes out in pieces of a megabyte; whatever element falls last
+// before a piece boundary, the line must come out whole.
+TEST_F(CapturedOutputTest, LongListLinesSurvivePieceBoundaries) {
+  const size_t pieceSize = size_t{1} << 20;
+  for (size_t count = pieceSize / 2 - 12; count <= pieceSize / 2 + 2; ++count) {
+    const std::vector<int64_t> values(count, 7);  // two bytes each with the space
+    ASSERT_EQ(ListLineOf(values), Expected(values)) << count;
+  }
+  std::vector<int64_t> mixed;
+  for (int64_t i = 0; i < 300000; ++i) mixed.push_back(i * i * i);
+  EXPECT_EQ(ListLineOf(mixed), Expected(mixed));
+}
+
+}  // namespace
