@@ -61,15 +61,15 @@ void WriteValueListLine(const ValueList& list) {
   constexpr size_t kFlushMark = kPieceSize - (kMaxDecimalLength + 2);
   size_t used = 0;
   piece[used++] = '[';
-  for (size_t i = 0; i < list.size; ++i) {
+  for (const int64_t* value = list.begin; value != list.end; ++value) {
     if (used >= kFlushMark) {
       WriteOutput(std::string_view(piece, used));
       used = 0;
     }
-    used += WriteListElement(list.values[i], piece + used);
+    used += WriteListElement(*value, piece + used);
   }
   // The last element's space, if any, becomes the closing bracket.
-  if (list.size != 0) --used;
+  if (list.begin != list.end) --used;
   piece[used++] = ']';
   piece[used++] = '\n';
   WriteOutput(std::string_view(piece, used));

@@ -39,8 +39,8 @@ class CapturedOutputTest : public testing::Test {
 
   std::string ListLineOf(std::vector<int64_t> values) {
     ValueList list;
-    list.values = values.data();
-    list.size = values.size();
+    list.begin = values.data();
+    list.end = values.data() + values.size();
     list.capacity = values.size();
     WriteValueListLine(list);
     return Captured();

@@ -20,12 +20,12 @@ bool ReserveValueList(ValueList& list, int64_t capacity) {
   void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (room == MAP_FAILED) return false;
   if (bytes >= kHugePageThreshold) madvise(room, bytes, MADV_HUGEPAGE);
-  list.values = static_cast<int64_t*>(room);
+  list.begin = list.end = static_cast<int64_t*>(room);
   list.capacity = static_cast<size_t>(capacity);
   return true;
 }
 
 void ReleaseValueList(ValueList& list) {
-  if (list.values != nullptr) munmap(list.values, list.capacity * sizeof(int64_t));
+  if (list.begin != nullptr) munmap(list.begin, list.capacity * sizeof(int64_t));
   list = {};
 }
