@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -79,6 +80,7 @@ Outcome RunDice(const Launch& launch) {
       sigaddset(&pipeOnly, SIGPIPE);
       sigprocmask(SIG_BLOCK, &pipeOnly, nullptr);
     }
+    setenv("TZ", "UTC", 1);
     if (launch.noArgumentVector) {
       char* noArguments[] = {nullptr};
       execve(kProgram.c_str(), noArguments, environ);
@@ -319,20 +321,43 @@ TEST(DiceTest, FailedWritesAreReportedInTheExitStatus) {
   }
 }
 
-// The seed is the wall clock in whole seconds: the same second and options
-// give the same six lines, the next second others.
+// The seed is the wall clock in whole seconds: runs in the same second with
+// the same options give the same six lines, runs in another second others.
 TEST(DiceTest, SameSecondGivesTheSameThrows) {
+  const std::vector<std::string> arguments = {"-s", "1000000", "-t", "20"};
+  bool compared = false;
+  for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+    const time_t before = time(nullptr);
+    const Outcome first = RunDice(arguments);
+    const Outcome second = RunDice(arguments);
+    if (time(nullptr) != before) continue;  // a second boundary fell between the runs
+    CheckNormalRun(first, 1000000, 20, "first run");
+    EXPECT_EQ(second.out, first.out);
+    compared = true;
+  }
+  ASSERT_TRUE(compared);
+
+  const Outcome earlier = RunDice(arguments);
+  const time_t earlierSecond = time(nullptr);
+  while (time(nullptr) == earlierSecond) usleep(10000);
+  EXPECT_NE(RunDice(arguments).out, earlier.out);
+}
+
+// The throws of a past second replay exactly under a clock tool, as the
+// README tells users; the sequence for a seed must not change between
+// versions, or old replays would no longer match.
+TEST(DiceTest, ReplaysThePastSecondThatTheClockShows) {
+#ifdef DICE_SANITIZED
+  GTEST_SKIP() << "clock tools cannot be preloaded into a sanitized program";
+#endif
   Launch launch;
-  launch.arguments = {"-s", "1000000", "-t", "20"};
-  launch.frozenTime = "2026-12-21 10:00:00";
-  const Outcome first = RunDice(launch);
-  ASSERT_EQ(first.exitStatus, 0) << first.err << " (is faketime installed?)";
-  CheckNormalRun(first, 1000000, 20, "frozen clock");
-  EXPECT_EQ(RunDice(launch).out, first.out);
-  launch.frozenTime = "2026-12-21 10:00:01";
-  const Outcome nextSecond = RunDice(launch);
-  CheckNormalRun(nextSecond, 1000000, 20, "next second");
-  EXPECT_NE(nextSecond.out, first.out);
+  launch.arguments = {"-s", "1000000", "-t", "5"};
+  launch.frozenTime = "2026-12-21 10:00:00";  // UTC
+  for (int run = 0; run < 2; ++run) {
+    const Outcome outcome = RunDice(launch);
+    EXPECT_EQ(outcome.err, "") << "(is faketime installed?)";
+    EXPECT_EQ(outcome.out, "1000000\n5\n1000000\n5\n[318854 24971 272373 133541 511237]\n1260976\n");
+  }
 }
 
 }  // namespace
