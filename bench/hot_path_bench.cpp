@@ -18,7 +18,7 @@ void BM_Throws(benchmark::State& state) {
   const int64_t faces = state.range(0);
   std::vector<int64_t> casts(kCount);
   SeedRandomSource(1);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     uint64_t total = 0;
     for (int64_t i = 0; i < kCount; ++i) {
       const int64_t cast = DrawBelow(faces) + 1;
@@ -39,7 +39,7 @@ void BM_FormatDecimal(benchmark::State& state) {
   SeedRandomSource(2);
   for (int64_t& value : values) value = DrawBelow(faces) + 1;
   std::vector<char> text(static_cast<size_t>(kCount) * (kMaxDecimalLength + 1));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     char* out = text.data();
     for (const int64_t value : values) {
       out += FormatDecimal(value, out);

@@ -42,7 +42,7 @@ TEST(PrintableTest, FollowsUnicode13Categories) {
 // keep the table short.
 TEST(PrintableTest, TableIsSortedAndMerged) {
   for (const CodePointRange& range : kPrintableRanges) EXPECT_LE(range.first, range.last);
-  for (auto it = std::begin(kPrintableRanges) + 1; it != std::end(kPrintableRanges); ++it) {
+  for (const auto* it = std::begin(kPrintableRanges) + 1; it != std::end(kPrintableRanges); ++it) {
     EXPECT_GT(it->first, it[-1].last + 1) << std::hex << static_cast<unsigned>(it->first);
   }
 }

@@ -14,6 +14,7 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 std::vector<int64_t> Draws(int64_t seed, int64_t bound, int count) {
   SeedRandomSource(seed);
   std::vector<int64_t> draws;
+  draws.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) draws.push_back(DrawBelow(bound));
   return draws;
 }
@@ -81,7 +82,7 @@ TEST(RandomSourceTest, LargeBoundHasNoModuloBias) {
 TEST(RandomSourceTest, FullRangeDrawsUseAllBits) {
   SeedRandomSource(99);
   const int count = 20000;
-  int setCounts[63] = {};
+  int64_t setCounts[63] = {};
   for (int i = 0; i < count; ++i) {
     const int64_t draw = DrawBelow(kMax);
     for (int bit = 0; bit < 63; ++bit) setCounts[bit] += (draw >> bit) & 1;

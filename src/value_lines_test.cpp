@@ -29,7 +29,7 @@ class CapturedOutputTest : public testing::Test {
     close(capture_);
   }
 
-  std::string Captured() {
+  std::string Captured() const {
     std::string text(static_cast<size_t>(lseek(capture_, 0, SEEK_END)), '\0');
     EXPECT_EQ(pread(capture_, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
     ftruncate(capture_, 0);
