@@ -22,7 +22,7 @@ namespace {
 const std::string kProgram = DICE_PROGRAM;
 
 // Where the child's standard output goes.
-enum class Sink { kPipe, kReaderGone, kFull, kClosed };
+enum class Sink { kPipe, kNonBlockingPipe, kReaderGone, kFull, kClosed };
 // How SIGPIPE stands when the child starts.
 enum class PipeSignal { kDefault, kIgnored, kBlocked };
 
@@ -70,6 +70,7 @@ Outcome RunDice(const Launch& launch) {
     int outFd = outPipe[1];
     if (launch.sink == Sink::kReaderGone) outFd = WriteEndWithoutReader();
     if (launch.sink == Sink::kFull) outFd = open("/dev/full", O_WRONLY);
+    if (launch.sink == Sink::kNonBlockingPipe) fcntl(outFd, F_SETFL, O_NONBLOCK);
     dup2(outFd, STDOUT_FILENO);
     if (launch.sink == Sink::kClosed) close(STDOUT_FILENO);
     dup2(launch.errorReaderGone ? WriteEndWithoutReader() : errPipe[1], STDERR_FILENO);
@@ -207,6 +208,15 @@ TEST(DiceTest, LongListLineArrivesWhole) {
   const std::vector<int64_t> values =
       CheckNormalRun(RunDice({"-s", "1000000", "-t", "1000000"}), 1000000, 1000000, "long list");
   EXPECT_EQ(values.size(), 1000000u);
+}
+
+// A pipe that another program set non-blocking fills up far faster than the
+// reader empties it; the program must wait for room rather than drop output.
+TEST(DiceTest, NonBlockingOutputLosesNothing) {
+  Launch launch;
+  launch.sink = Sink::kNonBlockingPipe;
+  launch.arguments = {"-s", "1000000", "-t", "1000000"};
+  CheckNormalRun(RunDice(launch), 1000000, 1000000, "non-blocking pipe");
 }
 
 TEST(DiceTest, HelpRequestsWriteTheUsageOnly) {
