@@ -9,6 +9,8 @@ namespace {
 
 constexpr uint64_t kUint64Max = UINT64_MAX;
 constexpr uint64_t kInt64Max = INT64_MAX;
+constexpr uint64_t kTenToThe8 = 100000000;
+constexpr uint64_t kTenToThe16 = kTenToThe8 * kTenToThe8;
 
 // The value of c as a digit in any base up to 36, or 36 when it is none.
 constexpr unsigned DigitValue(char c) {
@@ -108,7 +110,6 @@ __m128i EightDigitLanes(uint64_t n) {
 // Writes n < 10^16 as exactly sixteen digits: the lower digits of every
 // value from 10^16 up, which are most of the throws of a huge die.
 void WriteSixteenDigits(uint64_t n, char* out) {
-  constexpr uint64_t kTenToThe8 = 100000000;
   const __m128i digits = _mm_packus_epi16(EightDigitLanes(n / kTenToThe8), EightDigitLanes(n % kTenToThe8));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
 }
@@ -157,8 +158,6 @@ std::string_view IntegerErrorText(IntegerError error) {
 }
 
 size_t FormatDecimal(int64_t value, char* out) {
-  constexpr uint64_t kTenToThe8 = 100000000;
-  constexpr uint64_t kTenToThe16 = kTenToThe8 * kTenToThe8;
   size_t length = 0;
   // The magnitude in unsigned arithmetic, where that of INT64_MIN fits.
   auto magnitude = static_cast<uint64_t>(value);

@@ -9,8 +9,9 @@
 
 namespace {
 
-// The piece size of a long list line: large enough that the system calls
-// cost nothing beside the formatting, small enough to stay in cache.
+// The piece size of a long list line: large enough that its system calls
+// cost nothing beside the formatting, and a small fixed cost beside a list
+// that needs pieces at all.
 constexpr size_t kPieceSize = size_t{1} << 20;
 char piece[kPieceSize];
 
