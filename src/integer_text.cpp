@@ -80,6 +80,14 @@ size_t WriteLeadingDigits(uint64_t n, char* out) {
   return static_cast<size_t>(8 - leadingZeros);
 }
 
+// Writes n < 10^4 without leading zeros as eight bytes, of which the
+// returned count are the digits.
+size_t WriteSmallDecimal(uint64_t n, char* out) {
+  const uint64_t form = kSmallDecimalForms[n];
+  std::memcpy(out, &form, sizeof form);
+  return static_cast<size_t>(form >> 56);
+}
+
 // Writes n < 10^8 as exactly eight digits.
 void WriteEightDigits(uint64_t n, char* out) {
   const uint64_t text = EightDigitValues(n) + kAsciiZeros;
@@ -171,7 +179,8 @@ size_t FormatDecimal(int64_t value, char* out) {
     WriteEightDigits(magnitude % kTenToThe8, out + length);
     return length + 8;
   }
-  length += WriteLeadingDigits(magnitude / kTenToThe16, out + length);
+  // 2^64 / 10^16 < 10^4: the leading digits are a small value.
+  length += WriteSmallDecimal(magnitude / kTenToThe16, out + length);
   WriteSixteenDigits(magnitude % kTenToThe16, out + length);
   return length + 16;
 }

@@ -1,6 +1,5 @@
 #include "value_lines.h"
 
-#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -15,31 +14,15 @@ namespace {
 constexpr size_t kPieceSize = size_t{1} << 20;
 char piece[kPieceSize];
 
-// The list forms of the values below 10000, the faces of every common die:
-// the digits and a space in the low bytes, read in memory order, and the
-// length of the two in the top byte. One copy of eight bytes writes a value.
-constexpr size_t kSmallValues = 10000;
-constexpr std::array<uint64_t, kSmallValues> kSmallValueForms = [] {
-  std::array<uint64_t, kSmallValues> forms{};
-  for (uint64_t value = 0; value < kSmallValues; ++value) {
-    uint64_t digits = 0;  // the decimal digits as bytes, first digit lowest
-    uint64_t length = 0;
-    for (uint64_t rest = value; length == 0 || rest != 0; rest /= 10) {
-      digits = (digits << 8) | ('0' + rest % 10);
-      ++length;
-    }
-    forms[value] = digits | (uint64_t{' '} << (8 * length)) | ((length + 1) << 56);
-  }
-  return forms;
-}();
-
 // Writes value and a space at out, which has room for kMaxDecimalLength + 1
 // characters; returns the length written.
 size_t WriteListElement(int64_t value, char* out) {
-  if (static_cast<uint64_t>(value) < kSmallValues) {
-    const uint64_t form = kSmallValueForms[static_cast<size_t>(value)];
+  // The faces of every common die are small values: one eight-byte copy
+  // writes the digits and the space after them.
+  if (static_cast<uint64_t>(value) < kSmallDecimals) {
+    const uint64_t form = kSmallDecimalForms[static_cast<size_t>(value)];
     std::memcpy(out, &form, sizeof form);
-    return static_cast<size_t>(form >> 56);
+    return static_cast<size_t>(form >> 56) + 1;
   }
   const size_t length = FormatDecimal(value, out);
   out[length] = ' ';
