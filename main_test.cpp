@@ -61,6 +61,7 @@ Outcome RunDice(const Launch& launch) {
   words.push_back(launch.programName);
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const char* path = launch.frozenTime ? "faketime" : kProgram.c_str();
@@ -154,8 +155,11 @@ std::vector<int64_t> CheckNormalRun(const Outcome& outcome, int64_t surfaces, in
     EXPECT_EQ(line, counts[i % 2]) << context << " line " << i + 1;
   }
   std::getline(lines, line);
-  EXPECT_TRUE(line.size() >= 2 && line.front() == '[' && line.back() == ']') << context;
   std::vector<int64_t> values;
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']') {
+    ADD_FAILURE() << context << ": no list line in \"" << outcome.out << '"';
+    return values;
+  }
   uint64_t total = 0;
   std::istringstream list(line.substr(1, line.size() - 2));
   for (int64_t value; list >> value;) {
@@ -168,7 +172,7 @@ std::vector<int64_t> CheckNormalRun(const Outcome& outcome, int64_t surfaces, in
   EXPECT_EQ(line.find("  "), std::string::npos) << context;
   std::getline(lines, line);
   EXPECT_EQ(line, std::to_string(static_cast<int64_t>(total))) << context;
-  EXPECT_EQ(outcome.out.back(), '\n') << context;
+  EXPECT_TRUE(outcome.out.ends_with('\n')) << context;
   EXPECT_FALSE(std::getline(lines, line)) << context << ": more than six lines";
   return values;
 }
@@ -292,7 +296,8 @@ TEST(DiceTest, RefusesAListTooLargeForMemory) {
   for (const std::string throws : {"9223372036854775807", "4000000000000"}) {
     const Outcome outcome = RunDice({"-t", throws});
     EXPECT_EQ(outcome.exitStatus, 1) << throws;
-    EXPECT_EQ(outcome.out, "20\n" + throws + "\n20\n" + throws + "\n") << throws;
+    const std::string counts = "20\n" + throws + "\n";
+    EXPECT_EQ(outcome.out, counts + counts) << throws;
     EXPECT_EQ(outcome.err, "dice: not enough memory to hold " + throws + " throws\n") << throws;
   }
 }

@@ -1,7 +1,6 @@
 #include "quoting.h"
 
 #include <cstddef>
-#include <cstdint>
 
 #include "printable.h"
 
