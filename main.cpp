@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "src/integer_text.h"
+#include "src/decimal_writer.h"
 #include "src/option_set.h"
 #include "src/output.h"
 #include "src/random_source.h"

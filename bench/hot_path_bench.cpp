@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "integer_text.h"
+#include "decimal_writer.h"
 #include "random_source.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decimal_writer.h"
 #include "integer_text.h"
 #include "quoting.h"
 

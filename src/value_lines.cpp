@@ -1,9 +1,8 @@
 #include "value_lines.h"
 
-#include <cstring>
 #include <string_view>
 
-#include "integer_text.h"
+#include "decimal_writer.h"
 #include "output.h"
 
 namespace {
@@ -13,21 +12,6 @@ namespace {
 // that needs pieces at all.
 constexpr size_t kPieceSize = size_t{1} << 20;
 char piece[kPieceSize];
-
-// Writes value and a space at out, which has room for kMaxDecimalLength + 1
-// characters; returns the length written.
-size_t WriteListElement(int64_t value, char* out) {
-  // The faces of every common die are small values: one eight-byte copy
-  // writes the digits and the space after them.
-  if (static_cast<uint64_t>(value) < kSmallDecimals) {
-    const uint64_t form = kSmallDecimalForms[static_cast<size_t>(value)];
-    std::memcpy(out, &form, sizeof form);
-    return static_cast<size_t>(form >> 56) + 1;
-  }
-  const size_t length = FormatDecimal(value, out);
-  out[length] = ' ';
-  return length + 1;
-}
 
 }  // namespace
 
@@ -50,7 +34,7 @@ void WriteValueListLine(const ValueList& list) {
       WriteOutput(std::string_view(piece, used));
       used = 0;
     }
-    used += WriteListElement(*value, piece + used);
+    used += FormatDecimalAndSpace(*value, piece + used);
   }
   // The last element's space, if any, becomes the closing bracket.
   if (list.begin != list.end) --used;

@@ -1,0 +1,138 @@
+#include "decimal_writer.h"
+
+#include <emmintrin.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t kTenToThe8 = 100000000;
+constexpr uint64_t kTenToThe16 = kTenToThe8 * kTenToThe8;
+
+// The decimal forms of the values below 10^4: the digits in the low bytes,
+// so that they read in order in memory, then a space, and the count of the
+// digits in the top byte. One copy of eight bytes writes a small value, and
+// the space that follows it in a list.
+constexpr uint64_t kSmallDecimals = 10000;
+constexpr std::array<uint64_t, kSmallDecimals> kSmallDecimalForms = [] {
+  std::array<uint64_t, kSmallDecimals> forms{};
+  for (uint64_t value = 0; value < kSmallDecimals; ++value) {
+    uint64_t digits = 0;
+    uint64_t count = 0;
+    for (uint64_t rest = value; count == 0 || rest != 0; rest /= 10) {
+      digits = (digits << 8) | ('0' + rest % 10);
+      ++count;
+    }
+    forms[value] = digits | (uint64_t{' '} << (8 * count)) | (count << 56);
+  }
+  return forms;
+}();
+
+// The eight decimal digits of n < 10^8 as byte values 0 to 9, the most
+// significant in the lowest byte, so that in memory they read in order. The
+// halves, quarters and eighths are split in all lanes of the word at once,
+// by multiplications that divide exactly within their range: * 10486 >> 20
+// by 100 below 10^4, * 103 >> 10 by 10 below 100.
+uint64_t EightDigitValues(uint64_t n) {
+  uint64_t lanes = (n / 10000) | ((n % 10000) << 32);
+  const uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007F;
+  lanes = hundreds | ((lanes - hundreds * 100) << 16);
+  const uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;
+  return tens | ((lanes - tens * 10) << 8);
+}
+
+constexpr uint64_t kAsciiZeros = 0x3030303030303030;
+
+// Writes n < 10^8 without leading zeros (a lone 0 for zero) as eight bytes,
+// of which the returned count are the digits.
+size_t WriteLeadingDigits(uint64_t n, char* out) {
+  const uint64_t digits = EightDigitValues(n);
+  const int leadingZeros = digits == 0 ? 7 : std::countr_zero(digits) / 8;
+  const uint64_t text = (digits >> (8 * leadingZeros)) + kAsciiZeros;
+  std::memcpy(out, &text, sizeof text);
+  return static_cast<size_t>(8 - leadingZeros);
+}
+
+// Writes n < 10^4 without leading zeros as eight bytes, of which the
+// returned count are the digits.
+size_t WriteSmallDecimal(uint64_t n, char* out) {
+  const uint64_t form = kSmallDecimalForms[n];
+  std::memcpy(out, &form, sizeof form);
+  return static_cast<size_t>(form >> 56);
+}
+
+// Writes n < 10^8 as exactly eight digits.
+void WriteEightDigits(uint64_t n, char* out) {
+  const uint64_t text = EightDigitValues(n) + kAsciiZeros;
+  std::memcpy(out, &text, sizeof text);
+}
+
+// The eight decimal digits of n < 10^8 in the eight 16-bit lanes of a vector,
+// the most significant in the lowest lane (the SSE2 method published by Milo
+// Yip). n * ceil(2^45 / 10^4) >> 45 splits n into halves x below 10^4; each
+// half, times four, fills four lanes, whose two high multiplications take
+// x / 1000, x / 100, x / 10 and x, the prefixes of its digits; taking ten
+// times the shorter prefix from each leaves the digits.
+__m128i EightDigitLanes(uint64_t n) {
+  const __m128i whole = _mm_cvtsi32_si128(static_cast<int>(n));
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(whole, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
+  const __m128i low = _mm_sub_epi32(whole, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i halvesTimesFour = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
+  const __m128i paired = _mm_unpacklo_epi16(halvesTimesFour, halvesTimesFour);
+  const __m128i spread = _mm_unpacklo_epi32(paired, paired);
+  const __m128i scaled = _mm_mulhi_epu16(
+      spread, _mm_set_epi16(-32768, 13108, 5243, 8389, -32768, 13108, 5243, 8389));
+  const __m128i prefixes = _mm_mulhi_epu16(
+      scaled, _mm_set_epi16(-32768, 1 << 13, 1 << 11, 1 << 7, -32768, 1 << 13, 1 << 11, 1 << 7));
+  const __m128i shorterTimesTen = _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16);
+  return _mm_sub_epi16(prefixes, shorterTimesTen);
+}
+
+// Writes n < 10^16 as exactly sixteen digits: the lower digits of every
+// value from 10^16 up, which are most of the throws of a huge die.
+void WriteSixteenDigits(uint64_t n, char* out) {
+  const __m128i digits = _mm_packus_epi16(EightDigitLanes(n / kTenToThe8), EightDigitLanes(n % kTenToThe8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+}
+
+}  // namespace
+
+size_t FormatDecimal(int64_t value, char* out) {
+  size_t length = 0;
+  // The magnitude in unsigned arithmetic, where that of INT64_MIN fits.
+  auto magnitude = static_cast<uint64_t>(value);
+  if (value < 0) {
+    out[length++] = '-';
+    magnitude = 0 - magnitude;
+  }
+  if (magnitude < kTenToThe8) return length + WriteLeadingDigits(magnitude, out + length);
+  if (magnitude < kTenToThe16) {
+    length += WriteLeadingDigits(magnitude / kTenToThe8, out + length);
+    WriteEightDigits(magnitude % kTenToThe8, out + length);
+    return length + 8;
+  }
+  // 2^64 / 10^16 < 10^4: the leading digits are a small value.
+  length += WriteSmallDecimal(magnitude / kTenToThe16, out + length);
+  WriteSixteenDigits(magnitude % kTenToThe16, out + length);
+  return length + 16;
+}
+
+size_t FormatDecimalAndSpace(int64_t value, char* out) {
+  // The faces of every common die are small values: one eight-byte copy
+  // writes the digits and the space after them.
+  if (static_cast<uint64_t>(value) < kSmallDecimals) {
+    const uint64_t form = kSmallDecimalForms[static_cast<uint64_t>(value)];
+    std::memcpy(out, &form, sizeof form);
+    return static_cast<size_t>(form >> 56) + 1;
+  }
+  const size_t length = FormatDecimal(value, out);
+  out[length] = ' ';
+  return length + 1;
+}
+
+std::string DecimalText(int64_t value) {
+  char digits[kMaxDecimalLength];
+  return std::string(digits, FormatDecimal(value, digits));
+}

@@ -1,0 +1,80 @@
+#include "decimal_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "integer_text.h"
+
+namespace {
+
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+
+std::string Formatted(int64_t value) {
+  char digits[kMaxDecimalLength];
+  return std::string(digits, FormatDecimal(value, digits));
+}
+
+std::string Expected(int64_t value) {
+  char digits[32];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+TEST(FormatDecimalTest, WritesTheExtremes) {
+  EXPECT_EQ(Formatted(0), "0");
+  EXPECT_EQ(Formatted(kMax), "9223372036854775807");
+  EXPECT_EQ(Formatted(kMin), "-9223372036854775808");
+  EXPECT_EQ(DecimalText(-42), "-42");
+}
+
+// Every digit count, both sides of each power of ten, and a spread of others.
+TEST(FormatDecimalTest, AgreesWithTheStandardConversion) {
+  for (int64_t power = 1; power <= kMax / 10; power *= 10) {
+    for (const int64_t value : {power - 1, power, power + 1, 10 * power - 1}) {
+      EXPECT_EQ(Formatted(value), Expected(value));
+      EXPECT_EQ(Formatted(-value), Expected(-value));
+    }
+  }
+  uint64_t mixer = 1;
+  for (int i = 0; i < 100000; ++i) {
+    mixer = mixer * 6364136223846793005u + 1442695040888963407u;
+    const auto value = static_cast<int64_t>(mixer >> (mixer % 64));
+    ASSERT_EQ(Formatted(value), Expected(value));
+    ASSERT_EQ(ReadInteger(Expected(value)).value, value);
+  }
+}
+
+// The low sixteen digits of large values are split in blocks of eight by
+// fixed-point multiplications; every block value is checked, in both blocks.
+TEST(FormatDecimalTest, WritesEveryEightDigitBlock) {
+  char expected[] = "1000000000000000000";
+  char* const high = expected + 3;
+  char* const low = expected + 11;
+  for (int64_t block = 0; block < 100000000; ++block) {
+    char digits[kMaxDecimalLength];
+    const int64_t value = 1000000000000000000 + block * 100000000 + block;
+    ASSERT_EQ(std::string_view(digits, FormatDecimal(value, digits)), expected) << value;
+    // Count both blocks up by one, as an odometer does.
+    for (int i = 7; i >= 0 && ++high[i] > '9'; --i) high[i] = '0';
+    std::memcpy(low, high, 8);
+  }
+}
+
+// A list element is the decimal form and a space, whether it comes from the
+// table of small forms or from the general writer.
+TEST(FormatDecimalAndSpaceTest, WritesTheValueAndASpace) {
+  for (const int64_t value : {int64_t{0}, int64_t{1}, int64_t{9}, int64_t{10}, int64_t{20}, int64_t{999},
+                              int64_t{9999}, int64_t{10000}, int64_t{123456789}, kMax, int64_t{-1}, kMin}) {
+    char text[kMaxDecimalLength + 1];
+    const std::string_view written(text, FormatDecimalAndSpace(value, text));
+    EXPECT_EQ(written, Expected(value) + " ") << value;
+  }
+}
+
+}  // namespace
