@@ -1,6 +1,14 @@
 #include "random_source.h"
 
+#include <bit>
+
 namespace {
+
+// The generator's state. Its address is never taken, so the compiler knows
+// that no store through a pointer (a value put in a list) can change it and
+// keeps it in registers while the throws are made, once the draw is inlined
+// into their loop by the link-time optimisation of the release build.
+uint64_t state[4];
 
 // SplitMix64 (Steele, Lea and Flood, 2014): its output function mixes every
 // seed bit into every state bit, so seeds one second apart start unrelated
@@ -12,9 +20,47 @@ uint64_t SplitMix64(uint64_t& counter) {
   return z ^ (z >> 31);
 }
 
+uint64_t NextRandom() {
+  const uint64_t result = std::rotl(state[1] * 5, 7) * 9;
+  const uint64_t shifted = state[1] << 17;
+  state[2] ^= state[0];
+  state[3] ^= state[1];
+  state[1] ^= state[2];
+  state[0] ^= state[3];
+  state[2] ^= shifted;
+  state[3] = std::rotl(state[3], 45);
+  return result;
+}
+
+// The bound of the last draw and 2^64 mod that bound, the rejection
+// threshold: worked out once per bound, not once per draw.
+uint64_t thresholdRange = 0;
+uint64_t threshold = 0;
+
+__extension__ typedef unsigned __int128 Uint128;
+
 }  // namespace
 
 void SeedRandomSource(int64_t seed) {
   auto counter = static_cast<uint64_t>(seed);
-  for (uint64_t& word : random_source_internal::state) word = SplitMix64(counter);
+  for (int i = 0; i < 4; ++i) state[i] = SplitMix64(counter);
+}
+
+// Lemire, "Fast Random Integer Generation in an Interval" (2019): the high
+// word of random * bound is uniform over [0, bound) once the draws whose low
+// word falls below 2^64 mod bound are rejected. Comparing with the threshold
+// itself, rather than first with the bound as the paper does to put off the
+// division, keeps the branch predictable for bounds near 2^63, where half of
+// the low words lie below the bound but almost none below the threshold.
+int64_t DrawBelow(int64_t bound) {
+  const auto range = static_cast<uint64_t>(bound);
+  if (range != thresholdRange) [[unlikely]] {
+    thresholdRange = range;
+    threshold = (0 - range) % range;
+  }
+  Uint128 product = static_cast<Uint128>(NextRandom()) * range;
+  while (static_cast<uint64_t>(product) < threshold) [[unlikely]] {
+    product = static_cast<Uint128>(NextRandom()) * range;
+  }
+  return static_cast<int64_t>(product >> 64);
 }
