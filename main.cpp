@@ -26,7 +26,7 @@ std::optional<int64_t> Cast(int64_t dieSurfaces, int64_t castAmount) {
   }
 
   ValueList casts;
-  if (!ReserveValueList(casts, castAmount)) {
+  if (!ReserveValueList(casts, castAmount, dieSurfaces)) {
     WriteErrorLine("not enough memory to hold " + DecimalText(castAmount) + " throws");
     return std::nullopt;
   }

@@ -1,5 +1,5 @@
-// Micro-benchmarks of the pieces of a long run: the throws into the list and
-// the formatting of the list line.
+// Micro-benchmarks of the pieces of a long run: the draws, the throws into
+// the list, and the formatting of the list line from it.
 
 #include <benchmark/benchmark.h>
 
@@ -8,48 +8,68 @@
 
 #include "decimal_writer.h"
 #include "random_source.h"
+#include "value_list.h"
 
 namespace {
 
 constexpr int64_t kCount = 1 << 20;
 
-// One throw as the program makes it: a bounded draw, appended, summed.
-void BM_Throws(benchmark::State& state) {
+// The draws alone, summed: the floor under the cost of a throw.
+void BM_Draws(benchmark::State& state) {
   const int64_t faces = state.range(0);
-  std::vector<int64_t> casts(kCount);
   SeedRandomSource(1);
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     uint64_t total = 0;
+    for (int64_t i = 0; i < kCount; ++i) total += static_cast<uint64_t>(DrawBelow(faces) + 1);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_Draws)->Arg(6)->Arg(20)->Arg(INT64_MAX);
+
+// One throw as the program makes it: a bounded draw, appended, summed.
+void BM_Throws(benchmark::State& state) {
+  const int64_t faces = state.range(0);
+  SeedRandomSource(1);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    ValueList casts;
+    ReserveValueList(casts, kCount, faces);
+    uint64_t total = 0;
     for (int64_t i = 0; i < kCount; ++i) {
       const int64_t cast = DrawBelow(faces) + 1;
-      casts[static_cast<size_t>(i)] = cast;
+      AppendValue(casts, cast);
       total += static_cast<uint64_t>(cast);
     }
     benchmark::DoNotOptimize(total);
-    benchmark::DoNotOptimize(casts.data());
+    benchmark::DoNotOptimize(casts.words);
+    ReleaseValueList(casts);
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_Throws)->Arg(6)->Arg(20)->Arg(INT64_MAX);
 
-// Decimal forms of the values of one die, laid end to end.
-void BM_FormatDecimal(benchmark::State& state) {
+// The list line's text: the values of one die read back from the list and
+// laid end to end with their spaces.
+void BM_ListText(benchmark::State& state) {
   const int64_t faces = state.range(0);
-  std::vector<int64_t> values(kCount);
+  ValueList casts;
+  ReserveValueList(casts, kCount, faces);
   SeedRandomSource(2);
-  for (int64_t& value : values) value = DrawBelow(faces) + 1;
+  for (int64_t i = 0; i < kCount; ++i) AppendValue(casts, DrawBelow(faces) + 1);
   std::vector<char> text(static_cast<size_t>(kCount) * (kMaxDecimalLength + 1));
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     char* out = text.data();
-    for (const int64_t value : values) {
-      out += FormatDecimal(value, out);
-      *out++ = ' ';
+    ValueListReader reader = ReadValueList(casts);
+    uint64_t values[kValueBlockSize];
+    for (size_t count = 0; (count = ReadValueBlock(reader, values)) != 0;) {
+      for (size_t i = 0; i < count; ++i) out += FormatDecimalAndSpace(values[i] + 1, out);
     }
     benchmark::DoNotOptimize(out);
   }
+  ReleaseValueList(casts);
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_FormatDecimal)->Arg(20)->Arg(1000000)->Arg(INT64_MAX);
+BENCHMARK(BM_ListText)->Arg(6)->Arg(20)->Arg(1000000)->Arg(INT64_MAX);
 
 }  // namespace
 

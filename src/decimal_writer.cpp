@@ -97,37 +97,39 @@ void WriteSixteenDigits(uint64_t n, char* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
 }
 
-}  // namespace
-
-size_t FormatDecimal(int64_t value, char* out) {
-  size_t length = 0;
-  // The magnitude in unsigned arithmetic, where that of INT64_MIN fits.
-  auto magnitude = static_cast<uint64_t>(value);
-  if (value < 0) {
-    out[length++] = '-';
-    magnitude = 0 - magnitude;
-  }
-  if (magnitude < kTenToThe8) return length + WriteLeadingDigits(magnitude, out + length);
-  if (magnitude < kTenToThe16) {
-    length += WriteLeadingDigits(magnitude / kTenToThe8, out + length);
-    WriteEightDigits(magnitude % kTenToThe8, out + length);
+// Writes n in decimal, without leading zeros; returns the length.
+size_t FormatMagnitude(uint64_t n, char* out) {
+  if (n < kTenToThe8) return WriteLeadingDigits(n, out);
+  if (n < kTenToThe16) {
+    const size_t length = WriteLeadingDigits(n / kTenToThe8, out);
+    WriteEightDigits(n % kTenToThe8, out + length);
     return length + 8;
   }
   // 2^64 / 10^16 < 10^4: the leading digits are a small value.
-  length += WriteSmallDecimal(magnitude / kTenToThe16, out + length);
-  WriteSixteenDigits(magnitude % kTenToThe16, out + length);
+  const size_t length = WriteSmallDecimal(n / kTenToThe16, out);
+  WriteSixteenDigits(n % kTenToThe16, out + length);
   return length + 16;
 }
 
-size_t FormatDecimalAndSpace(int64_t value, char* out) {
+}  // namespace
+
+size_t FormatDecimal(int64_t value, char* out) {
+  // The magnitude in unsigned arithmetic, where that of INT64_MIN fits.
+  const auto magnitude = static_cast<uint64_t>(value);
+  if (value >= 0) return FormatMagnitude(magnitude, out);
+  *out = '-';
+  return 1 + FormatMagnitude(0 - magnitude, out + 1);
+}
+
+size_t FormatDecimalAndSpace(uint64_t value, char* out) {
   // The faces of every common die are small values: one eight-byte copy
   // writes the digits and the space after them.
-  if (static_cast<uint64_t>(value) < kSmallDecimals) {
-    const uint64_t form = kSmallDecimalForms[static_cast<uint64_t>(value)];
+  if (value < kSmallDecimals) {
+    const uint64_t form = kSmallDecimalForms[value];
     std::memcpy(out, &form, sizeof form);
     return static_cast<size_t>(form >> 56) + 1;
   }
-  const size_t length = FormatDecimal(value, out);
+  const size_t length = FormatMagnitude(value, out);
   out[length] = ' ';
   return length + 1;
 }

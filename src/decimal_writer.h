@@ -18,7 +18,7 @@ size_t FormatDecimal(int64_t value, char* out);
 // returns the length with the space. out must have room for
 // kMaxDecimalLength + 1 characters, of which those past the returned length
 // may be overwritten.
-size_t FormatDecimalAndSpace(int64_t value, char* out);
+size_t FormatDecimalAndSpace(uint64_t value, char* out);
 
 // The decimal form of value, for messages.
 std::string DecimalText(int64_t value);

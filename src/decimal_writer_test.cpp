@@ -69,11 +69,12 @@ TEST(FormatDecimalTest, WritesEveryEightDigitBlock) {
 // A list element is the decimal form and a space, whether it comes from the
 // table of small forms or from the general writer.
 TEST(FormatDecimalAndSpaceTest, WritesTheValueAndASpace) {
-  for (const int64_t value : {int64_t{0}, int64_t{1}, int64_t{9}, int64_t{10}, int64_t{20}, int64_t{999},
-                              int64_t{9999}, int64_t{10000}, int64_t{123456789}, kMax, int64_t{-1}, kMin}) {
+  for (const uint64_t value : {uint64_t{0}, uint64_t{1}, uint64_t{9}, uint64_t{10}, uint64_t{20},
+                               uint64_t{999}, uint64_t{9999}, uint64_t{10000}, uint64_t{123456789},
+                               uint64_t{kMax}}) {
     char text[kMaxDecimalLength + 1];
     const std::string_view written(text, FormatDecimalAndSpace(value, text));
-    EXPECT_EQ(written, Expected(value) + " ") << value;
+    EXPECT_EQ(written, Expected(static_cast<int64_t>(value)) + " ") << value;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "value_lines.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "decimal_writer.h"
@@ -13,6 +14,12 @@ namespace {
 constexpr size_t kPieceSize = size_t{1} << 20;
 char piece[kPieceSize];
 
+// Writes count values less one from values at out, returns the end.
+char* WriteElements(const uint64_t* values, size_t count, char* out) {
+  for (size_t i = 0; i < count; ++i) out += FormatDecimalAndSpace(values[i] + 1, out);
+  return out;
+}
+
 }  // namespace
 
 void WriteValueLine(int64_t value) {
@@ -23,22 +30,24 @@ void WriteValueLine(int64_t value) {
 }
 
 void WriteValueListLine(const ValueList& list) {
-  // Below the mark there is room for one more element and the "]\n" that
-  // may follow it. A piece goes out only when another element is due, so
-  // the last element's space is still at hand.
-  constexpr size_t kFlushMark = kPieceSize - (kMaxDecimalLength + 2);
-  size_t used = 0;
-  piece[used++] = '[';
-  for (const int64_t* value = list.begin; value != list.end; ++value) {
-    if (used >= kFlushMark) {
-      WriteOutput(std::string_view(piece, used));
-      used = 0;
+  // Below the mark there is room for one more block of elements and the
+  // "]\n" that may follow it. A piece goes out only when another block is
+  // due, so the last element's space is still at hand.
+  char* const flushMark = piece + kPieceSize - (kValueBlockSize * (kMaxDecimalLength + 1) + 2);
+  char* out = piece;
+  *out++ = '[';
+  ValueListReader reader = ReadValueList(list);
+  uint64_t values[kValueBlockSize];
+  for (size_t count = 0; (count = ReadValueBlock(reader, values)) != 0;) {
+    if (out >= flushMark) {
+      WriteOutput(std::string_view(piece, static_cast<size_t>(out - piece)));
+      out = piece;
     }
-    used += FormatDecimalAndSpace(*value, piece + used);
+    out = WriteElements(values, count, out);
   }
   // The last element's space, if any, becomes the closing bracket.
-  if (list.begin != list.end) --used;
-  piece[used++] = ']';
-  piece[used++] = '\n';
-  WriteOutput(std::string_view(piece, used));
+  if (ValueCount(list) != 0) --out;
+  *out++ = ']';
+  *out++ = '\n';
+  WriteOutput(std::string_view(piece, static_cast<size_t>(out - piece)));
 }

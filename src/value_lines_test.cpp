@@ -37,12 +37,13 @@ class CapturedOutputTest : public testing::Test {
     return text;
   }
 
-  std::string ListLineOf(std::vector<int64_t> values) {
+  // The list line of values, held in a list of values up to largest.
+  std::string ListLineOf(const std::vector<int64_t>& values, int64_t largest) {
     ValueList list;
-    list.begin = values.data();
-    list.end = values.data() + values.size();
-    list.capacity = values.size();
+    EXPECT_TRUE(ReserveValueList(list, static_cast<int64_t>(values.size()), largest));
+    for (const int64_t value : values) AppendValue(list, value);
     WriteValueListLine(list);
+    ReleaseValueList(list);
     return Captured();
   }
 
@@ -67,14 +68,18 @@ TEST_F(CapturedOutputTest, ValueLinesAreDecimal) {
 }
 
 TEST_F(CapturedOutputTest, ListLinesSeparateValuesBySingleSpaces) {
-  const std::vector<std::vector<int64_t>> lists = {
-      {},
-      {5},
-      {1, 20, 3},
-      {0, 9, 10, 99, 100, 9999, 10000, 123456789, -5, std::numeric_limits<int64_t>::max(),
-       std::numeric_limits<int64_t>::min()},
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  const struct {
+    std::vector<int64_t> values;
+    int64_t largest;
+  } lists[] = {
+      {{}, 20},
+      {{5}, 6},
+      {{1, 20, 3}, 20},
+      {{1, 1, 1}, 1},
+      {{1, 9, 10, 99, 100, 9999, 10000, 123456789, kMax - 1, kMax}, kMax},
   };
-  for (const auto& values : lists) EXPECT_EQ(ListLineOf(values), Expected(values));
+  for (const auto& list : lists) EXPECT_EQ(ListLineOf(list.values, list.largest), Expected(list.values));
 }
 
 // A long line goes out in pieces of a megabyte; whatever element falls last
@@ -83,11 +88,11 @@ TEST_F(CapturedOutputTest, LongListLinesSurvivePieceBoundaries) {
   const size_t pieceSize = size_t{1} << 20;
   for (size_t count = pieceSize / 2 - 12; count <= pieceSize / 2 + 2; ++count) {
     const std::vector<int64_t> values(count, 7);  // two bytes each with the space
-    ASSERT_EQ(ListLineOf(values), Expected(values)) << count;
+    ASSERT_EQ(ListLineOf(values, 7), Expected(values)) << count;
   }
   std::vector<int64_t> mixed;
-  for (int64_t i = 0; i < 300000; ++i) mixed.push_back(i * i * i);
-  EXPECT_EQ(ListLineOf(mixed), Expected(mixed));
+  for (int64_t i = 1; i <= 300000; ++i) mixed.push_back(i * i * i);
+  EXPECT_EQ(ListLineOf(mixed, mixed.back()), Expected(mixed));
 }
 
 }  // namespace

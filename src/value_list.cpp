@@ -3,41 +3,124 @@
 #include <sys/mman.h>
 #include <sys/sysinfo.h>
 
+#include <algorithm>
+#include <bit>
+
 namespace {
 
-// Lists this large ask the kernel for transparent huge pages: far fewer page
-// faults while the list fills.
-constexpr size_t kHugePageThreshold = size_t{4} << 20;
+// Lists from 4 MiB to 64 MiB ask the kernel for transparent huge pages: a
+// list of 6 to 24 MB then costs half the system time of 4 KiB pages. Above
+// that, huge pages cost more than they save, as the kernel must find and
+// clear fresh 2 MiB pages (a 625 MB list: 2.6 s of system time against 0.6 s).
+constexpr uint64_t kHugePagesFrom = uint64_t{4} << 20;
+constexpr uint64_t kHugePagesUpTo = uint64_t{64} << 20;
 
 // Whether the machine's memory and swap together could hold bytes. Under a
 // permissive overcommit policy the kernel grants any mapping, and a list that
 // can never be filled would only be found out when memory runs out.
-bool MachineCouldHold(size_t bytes) {
+bool MachineCouldHold(uint64_t bytes) {
   struct sysinfo machine {};
   if (sysinfo(&machine) != 0) return true;  // unknown: leave it to mmap
   const uint64_t units = uint64_t{machine.totalram} + uint64_t{machine.totalswap};
   return bytes / machine.mem_unit <= units;
 }
 
+// Packs a block of values of Width bits into Width words, the first value in
+// the lowest bits of the first word. The loop is unrolled, so that every
+// shift is a constant and each word is built in a register.
+template <unsigned Width>
+void PackBlock(const uint64_t* values, uint64_t* words) {
+  uint64_t word = 0;
+#pragma GCC unroll 64
+  for (unsigned i = 0; i < kValueBlockSize; ++i) {
+    const unsigned offset = i * Width % 64;
+    word |= values[i] << offset;
+    if (offset + Width >= 64) {
+      *words++ = word;
+      // The bits that did not fit begin the next word (none when the value
+      // ended the word exactly). Two shifts, as one of 64 is undefined.
+      word = (values[i] >> 1) >> (63 - offset);
+    }
+  }
+}
+
+template <unsigned Width>
+void UnpackBlock(const uint64_t* words, uint64_t* values) {
+  if constexpr (Width == 0) {
+    std::fill(values, values + kValueBlockSize, 0);  // and no words to read
+    return;
+  }
+  constexpr uint64_t kMask = (uint64_t{1} << Width) - 1;
+#pragma GCC unroll 64
+  for (unsigned i = 0; i < kValueBlockSize; ++i) {
+    const unsigned bit = i * Width;
+    uint64_t value = words[bit / 64] >> (bit % 64);
+    if (bit % 64 + Width > 64) value |= (words[bit / 64 + 1] << 1) << (63 - bit % 64);
+    values[i] = value & kMask;
+  }
+}
+
+// Calls kernel.template operator()<Width>() for the width given at run time,
+// found in six predictable comparisons: once a block, beside the 64 values
+// of the block, they cost nothing, and the kernel stays a direct call that
+// can be inlined.
+template <unsigned Low = 0, unsigned High = 64, typename Kernel>
+void WithWidth(unsigned width, Kernel&& kernel) {
+  if constexpr (Low + 1 == High) {
+    kernel.template operator()<Low>();
+  } else {
+    constexpr unsigned kMiddle = (Low + High) / 2;
+    if (width < kMiddle) {
+      WithWidth<Low, kMiddle>(width, kernel);
+    } else {
+      WithWidth<kMiddle, High>(width, kernel);
+    }
+  }
+}
+
 }  // namespace
 
-bool ReserveValueList(ValueList& list, int64_t capacity) {
+bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue) {
   list = {};
   if (capacity <= 0) return true;
-  if (static_cast<uint64_t>(capacity) > SIZE_MAX / sizeof(int64_t)) return false;
-  const size_t bytes = static_cast<size_t>(capacity) * sizeof(int64_t);
+  list.width = static_cast<unsigned>(std::bit_width(static_cast<uint64_t>(largestValue - 1)));
+  // The full blocks fill the room; the last, partial block stays in the list.
+  const uint64_t words = static_cast<uint64_t>(capacity) / kValueBlockSize * list.width;
+  if (words == 0) return true;
+  if (words > SIZE_MAX / sizeof(uint64_t)) return false;
+  const uint64_t bytes = words * sizeof(uint64_t);
   if (!MachineCouldHold(bytes)) return false;
   // Anonymous memory straight from the kernel, so that a request beyond
   // what the machine can hold fails here rather than during the throws.
   void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (room == MAP_FAILED) return false;
-  if (bytes >= kHugePageThreshold) madvise(room, bytes, MADV_HUGEPAGE);
-  list.begin = list.end = static_cast<int64_t*>(room);
-  list.capacity = static_cast<size_t>(capacity);
+  if (bytes >= kHugePagesFrom && bytes <= kHugePagesUpTo) madvise(room, bytes, MADV_HUGEPAGE);
+  list.words = static_cast<uint64_t*>(room);
+  list.wordCount = static_cast<size_t>(words);
   return true;
 }
 
+void PackValueBlock(ValueList& list) {
+  uint64_t* words = list.words + list.packedBlocks * list.width;
+  WithWidth(list.width, [&]<unsigned Width>() { PackBlock<Width>(list.block, words); });
+  ++list.packedBlocks;
+  list.filled = 0;
+}
+
+size_t ReadValueBlock(ValueListReader& reader, uint64_t* values) {
+  const ValueList& list = *reader.list;
+  const uint64_t block = reader.nextBlock++;
+  if (block < list.packedBlocks) {
+    const uint64_t* words = list.words + block * list.width;
+    WithWidth(list.width, [&]<unsigned Width>() { UnpackBlock<Width>(words, values); });
+    return kValueBlockSize;
+  }
+  if (block > list.packedBlocks) return 0;
+  std::copy(list.block, list.block + list.filled, values);
+  return list.filled;
+}
+
 void ReleaseValueList(ValueList& list) {
-  if (list.begin != nullptr) munmap(list.begin, list.capacity * sizeof(int64_t));
+  if (list.words != nullptr) munmap(list.words, list.wordCount * sizeof(uint64_t));
   list = {};
 }

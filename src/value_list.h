@@ -4,24 +4,58 @@
 #include <cstddef>
 #include <cstdint>
 
-// A sequence of integers that grows by appending, with its whole room taken
-// at the start: a list of a billion values is then never copied to grow, and
-// a list too large for memory is refused before any work is done for it.
-// The values are reached through pointers, not a count: a store of a value
-// cannot change a pointer, so while the list fills, the compiler keeps its
-// end in a register instead of reloading a count after every store.
+// A sequence of the values 1 to largest, for a largest value fixed when its
+// room is taken. Each value is held as value - 1 in the fewest bits that
+// hold largest - 1 (none for a one-faced die, 5 for a d20, 63 for the
+// largest die). The room for all of it is taken at the start, so that a list
+// of ten billion values is never copied to grow, and a list too large for
+// memory is refused before any work is done for it.
+//
+// Values are appended to a block of 64, and each full block is packed end to
+// end into exactly width 64-bit words by code made for that width, whose
+// shifts and masks are constants: an append is a store and a count, and the
+// bit packing costs about a cycle a value.
+inline constexpr size_t kValueBlockSize = 64;
+
 struct ValueList {
-  int64_t* begin = nullptr;
-  int64_t* end = nullptr;  // one past the last value appended
-  size_t capacity = 0;
+  uint64_t* words = nullptr;  // the room for the full blocks
+  size_t wordCount = 0;
+  unsigned width = 0;           // bits a value
+  uint64_t packedBlocks = 0;    // full blocks in the room
+  size_t filled = 0;            // values in the block
+  uint64_t block[kValueBlockSize] = {};  // the values not yet packed, less one
 };
 
-// Takes room for capacity values in an empty list. False, with the list left
-// empty, when the memory cannot be had.
-bool ReserveValueList(ValueList& list, int64_t capacity);
+// Takes room for capacity values from 1 to largestValue (at least 1) in an
+// empty list. False, with the list left empty, when the memory cannot be had.
+bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue);
 
-// Appends value; the list must have room for it.
-inline void AppendValue(ValueList& list, int64_t value) { *list.end++ = value; }
+// Packs the full block into the room.
+void PackValueBlock(ValueList& list);
+
+// Appends value, from 1 to the largest value; the list must have room.
+inline void AppendValue(ValueList& list, int64_t value) {
+  list.block[list.filled] = static_cast<uint64_t>(value - 1);
+  if (++list.filled == kValueBlockSize) [[unlikely]] PackValueBlock(list);
+}
+
+// The number of values appended.
+inline uint64_t ValueCount(const ValueList& list) {
+  return list.packedBlocks * kValueBlockSize + list.filled;
+}
+
+// Reads a list's values back in order, a block at a time.
+struct ValueListReader {
+  const ValueList* list;
+  uint64_t nextBlock;  // counts on past the packed blocks to the one not yet packed
+};
+
+inline ValueListReader ReadValueList(const ValueList& list) { return {&list, 0}; }
+
+// Puts the next values, less one, at values (room for kValueBlockSize), and
+// returns how many: a whole block while packed ones remain, then the values
+// not yet packed, then 0.
+size_t ReadValueBlock(ValueListReader& reader, uint64_t* values);
 
 // Gives the room back and leaves the list empty.
 void ReleaseValueList(ValueList& list);

@@ -1,0 +1,105 @@
+#include "value_list.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+
+// The largest values whose lists hold width bits a value: the smallest and
+// the largest of them.
+struct WidthBounds {
+  int64_t smallest;
+  int64_t largest;
+};
+
+WidthBounds LargestValuesOfWidth(unsigned width) {
+  if (width == 0) return {1, 1};
+  const int64_t smallest = (int64_t{1} << (width - 1)) + 1;
+  return {smallest, width == 63 ? kMax : int64_t{1} << width};
+}
+
+// count values from 1 to largest: the extremes first, then a spread, so that
+// every bit of a value is exercised.
+std::vector<int64_t> ValuesUpTo(int64_t largest, int64_t count) {
+  std::vector<int64_t> values;
+  uint64_t mixer = static_cast<uint64_t>(largest) ^ static_cast<uint64_t>(count);
+  for (int64_t i = 0; i < count; ++i) {
+    mixer = mixer * 6364136223846793005u + 1442695040888963407u;
+    const int64_t spread = static_cast<int64_t>(mixer % static_cast<uint64_t>(largest)) + 1;
+    values.push_back(i % 3 == 0 ? largest : i % 3 == 1 ? 1 : spread);
+  }
+  return values;
+}
+
+// Appends the values to a list of values up to largest and reads them back,
+// checking that the room is what the packed values need.
+std::vector<int64_t> RoundTrip(const std::vector<int64_t>& values, int64_t largest) {
+  const auto count = static_cast<int64_t>(values.size());
+  ValueList list;
+  EXPECT_TRUE(ReserveValueList(list, count, largest));
+  if (count > 0) {
+    const auto width = static_cast<unsigned>(std::bit_width(static_cast<uint64_t>(largest - 1)));
+    EXPECT_EQ(list.width, width);
+    EXPECT_EQ(list.wordCount, static_cast<uint64_t>(count) / kValueBlockSize * width);
+  }
+  for (const int64_t value : values) AppendValue(list, value);
+  EXPECT_EQ(ValueCount(list), static_cast<uint64_t>(count));
+
+  std::vector<int64_t> readBack;
+  ValueListReader reader = ReadValueList(list);
+  uint64_t block[kValueBlockSize];
+  for (size_t read = 0; (read = ReadValueBlock(reader, block)) != 0;) {
+    for (size_t i = 0; i < read; ++i) readBack.push_back(static_cast<int64_t>(block[i]) + 1);
+  }
+  ReleaseValueList(list);
+  EXPECT_EQ(list.words, nullptr);
+  return readBack;
+}
+
+// Every width, at counts on both sides of the first two block boundaries,
+// with the smallest and largest value of each width as the largest.
+TEST(ValueListTest, RoundTripsAtEveryWidth) {
+  for (unsigned width = 0; width <= 63; ++width) {
+    const WidthBounds bounds = LargestValuesOfWidth(width);
+    for (const int64_t largest : {bounds.smallest, bounds.largest}) {
+      for (int64_t count = 0; count <= 130; ++count) {
+        const std::vector<int64_t> values = ValuesUpTo(largest, count);
+        ASSERT_EQ(RoundTrip(values, largest), values) << "width " << width << ", largest "
+                                                      << largest << ", count " << count;
+      }
+    }
+  }
+}
+
+// The room is judged on the packed size, so a count far past what eight
+// bytes a value would allow is held when its values are narrow, and a
+// one-faced die needs no room at all.
+TEST(ValueListTest, ReservesThePackedSize) {
+  const struct {
+    int64_t capacity;
+    int64_t largest;
+    bool held;
+  } cases[] = {
+      {kMax, 1, true},
+      {kMax, 2, false},
+      {int64_t{1} << 40, 20, false},  // 640 GiB
+      {0, 20, true},
+      {-5, 0, true},
+  };
+  for (const auto& c : cases) {
+    ValueList list;
+    EXPECT_EQ(ReserveValueList(list, c.capacity, c.largest), c.held) << c.capacity << " of " << c.largest;
+    if (c.held) {
+      EXPECT_EQ(list.wordCount, 0u);
+    }
+    ReleaseValueList(list);
+  }
+}
+
+}  // namespace
