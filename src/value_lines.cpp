@@ -1,6 +1,7 @@
 #include "value_lines.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "decimal_writer.h"
@@ -14,10 +15,52 @@ namespace {
 constexpr size_t kPieceSize = size_t{1} << 20;
 char piece[kPieceSize];
 
+// The values of a narrow list (up to 6 bits, so at most 64, of two digits)
+// go out two at a time, from the texts of every pair of them: one load and
+// one eight-byte copy write two elements. The texts are made from the
+// decimal writer's, for the list's width, when the list is long enough to
+// repay the making.
+constexpr unsigned kMaxPairWidth = 6;
+
+struct PairText {
+  char text[7];  // two elements: digits and a space each
+  uint8_t length;
+};
+
+PairText pairTexts[size_t{1} << (2 * kMaxPairWidth)];
+
+// The entries of pairTexts for values of width bits.
+uint64_t PairCount(unsigned width) { return uint64_t{1} << (2 * width); }
+
+// Fills pairTexts for values of width bits: the entry of the values less
+// one, first | second << width, holds their text.
+void MakePairTexts(unsigned width) {
+  const uint64_t values = uint64_t{1} << width;
+  for (uint64_t first = 0; first < values; ++first) {
+    for (uint64_t second = 0; second < values; ++second) {
+      char text[2 * (kMaxDecimalLength + 1)];
+      size_t length = FormatDecimalAndSpace(first + 1, text);
+      length += FormatDecimalAndSpace(second + 1, text + length);
+      PairText& pair = pairTexts[first | second << width];
+      std::memcpy(pair.text, text, sizeof pair.text);
+      pair.length = static_cast<uint8_t>(length);
+    }
+  }
+}
+
 // Writes count values less one from values at out, returns the end.
 char* WriteElements(const uint64_t* values, size_t count, char* out) {
   for (size_t i = 0; i < count; ++i) out += FormatDecimalAndSpace(values[i] + 1, out);
   return out;
+}
+
+char* WriteElementPairs(const uint64_t* values, size_t count, unsigned width, char* out) {
+  for (size_t i = 0; i + 1 < count; i += 2) {
+    const PairText& pair = pairTexts[values[i] | values[i + 1] << width];
+    std::memcpy(out, &pair, sizeof pair);
+    out += pair.length;
+  }
+  return count % 2 == 0 ? out : WriteElements(values + count - 1, 1, out);
 }
 
 }  // namespace
@@ -38,12 +81,14 @@ void WriteValueListLine(const ValueList& list) {
   *out++ = '[';
   ValueListReader reader = ReadValueList(list);
   uint64_t values[kValueBlockSize];
+  const bool inPairs = list.width <= kMaxPairWidth && ValueCount(list) >= PairCount(list.width);
+  if (inPairs) MakePairTexts(list.width);
   for (size_t count = 0; (count = ReadValueBlock(reader, values)) != 0;) {
     if (out >= flushMark) {
       WriteOutput(std::string_view(piece, static_cast<size_t>(out - piece)));
       out = piece;
     }
-    out = WriteElements(values, count, out);
+    out = inPairs ? WriteElementPairs(values, count, list.width, out) : WriteElements(values, count, out);
   }
   // The last element's space, if any, becomes the closing bracket.
   if (ValueCount(list) != 0) --out;

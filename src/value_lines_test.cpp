@@ -95,4 +95,20 @@ TEST_F(CapturedOutputTest, LongListLinesSurvivePieceBoundaries) {
   EXPECT_EQ(ListLineOf(mixed, mixed.back()), Expected(mixed));
 }
 
+// Long lists of values of up to 6 bits are written two values at a time:
+// every pair of values must come out as written one at a time, in lists of
+// even and odd length, for every width on both sides of that limit.
+TEST_F(CapturedOutputTest, NarrowListsWriteEveryPairOfValues) {
+  for (const int64_t largest : {1, 2, 3, 4, 6, 20, 33, 64, 65, 128}) {
+    std::vector<int64_t> values;
+    for (int64_t k = 0; k < largest * largest; ++k) {
+      values.push_back(k % largest + 1);
+      values.push_back(k / largest + 1);
+    }
+    ASSERT_EQ(ListLineOf(values, largest), Expected(values)) << largest;
+    values.push_back(largest);
+    ASSERT_EQ(ListLineOf(values, largest), Expected(values)) << largest;
+  }
+}
+
 }  // namespace
