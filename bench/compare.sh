@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
-# Times dice beside the tools a user would otherwise reach for, and prints a
-# Markdown table of medians, ratios and peak memory.
+# Times dice beside the tools a user would otherwise reach for, measures its
+# peak memory, checks the output of its longest runs, and prints Markdown
+# tables of medians, ratios and peak memory.
 #
 #   bench/compare.sh [path/to/dice] [rounds]
 #
 # Each round runs the two commands of a case one after the other with
 # hyperfine, so that both see the same state of a shared machine; the
-# medians are taken over all rounds. Needs hyperfine, shuf (coreutils),
-# GNU time (/usr/bin/time) and python3.
+# medians are taken over all rounds. The last two rows run ten billion
+# throws (about a minute, 6 GB of memory). Needs hyperfine, shuf
+# (coreutils), GNU time (/usr/bin/time), python3, and build/output_check
+# beside dice.
 set -euo pipefail
 
 dice=$(realpath "${1:-build/dice}")
 rounds=${2:-10}
+check=$(dirname "$dice")/output_check
 huge=9223372036854775807
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for tool in hyperfine shuf /usr/bin/time python3; do
+for tool in hyperfine shuf /usr/bin/time python3 "$check"; do
   command -v "$tool" >/dev/null || { echo "bench/compare.sh: $tool is missing" >&2; exit 1; }
 done
 
@@ -48,28 +52,48 @@ print(f'| {sys.argv[3]} | {a*1e3:.1f} ms | {b*1e3:.1f} ms | {a/b:.3f} | {sys.arg
     "${m[0]}" "${m[1]}" "$name" "$target"
 }
 
-# Peak resident memory in KiB of a run whose output goes to a file.
-peak_kib() {
-  /usr/bin/time -f '%M' -o "$work/peak" "$@" >"$work/out"
-  cat "$work/peak"
+# Compares dice -s faces -t throws with shuf drawing as many values.
+compare_shuf() {
+  local faces=$1 throws=$2 target=$3
+  compare "\`-s $faces -t $throws\` vs \`shuf -r -i 1-$faces -n $throws\`" "$target" \
+    "$dice -s $faces -t $throws" "shuf -r -i 1-$faces -n $throws"
+}
+
+# The bits a value of a die of faces takes in the list.
+bits() { python3 -c "import sys; print((int(sys.argv[1]) - 1).bit_length())" "$1"; }
+
+# Prints a row of the peak memory of dice -s faces -t throws against
+# bits / 8 bytes a throw + slack MiB. The output is checked as it streams.
+memory_row() {
+  local faces=$1 throws=$2 slack=$3
+  local width allowed kib checked
+  width=$(bits "$faces")
+  allowed=$(( (width * throws / 8 >> 10) + (slack << 10) ))
+  checked=$( { /usr/bin/time -f '%M' -o "$work/peak" "$dice" -s "$faces" -t "$throws" | "$check"; } 2>&1)  || true
+  kib=$(cat "$work/peak")
+  echo "| \`dice -s $faces -t $throws\` | $width | $kib KiB | $allowed KiB | $( ((kib <= allowed)) && echo yes || echo NO) | $checked |"
 }
 
 echo "dice: $dice; $(nproc) cores; $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command"
 echo
 echo "| case | dice | other | ratio | target |"
 echo "| --- | --- | --- | --- | --- |"
-compare "\`-s 20 -t 10000000\` vs \`shuf -r -i 1-20 -n 10000000\`" "≤ 0.10" \
-  "$dice -s 20 -t 10000000" "shuf -r -i 1-20 -n 10000000"
-compare "\`-s $huge -t 3000000\` vs \`shuf -r -i 1-$huge -n 3000000\`" "≤ 0.20" \
-  "$dice -s $huge -t 3000000" "shuf -r -i 1-$huge -n 3000000"
+compare_shuf 20 10000000 "≤ 0.05"
+compare_shuf 6 10000000 ""
+compare_shuf 2 10000000 ""
+compare_shuf 4294967296 10000000 ""
+compare_shuf "$huge" 3000000 "≤ 0.20"
 compare "no arguments vs \`/bin/true\`" "≤ 2" "$dice" "/bin/true"
 
 echo
-echo "| run | peak resident memory | allowed | checks |"
-echo "| --- | --- | --- | --- |"
-kib=$(peak_kib "$dice" -t 10000000)
-echo "| \`dice -t 10000000\` | $kib KiB | $(( (8 * 10000000 >> 10) + 16 * 1024 )) KiB | |"
-kib=$(peak_kib "$dice" -t 1000000000)
-lines=$(wc -l <"$work/out")
-values=$(sed -n 5p "$work/out" | tr -cd ' ' | wc -c)
-echo "| \`dice -t 1000000000\` | $kib KiB | $(( (8 * 1000000000 >> 10) + 64 * 1024 )) KiB | $lines lines, $((values + 1)) values |"
+echo "| run | bits a throw | peak resident memory | allowed | within | output |"
+echo "| --- | --- | --- | --- | --- | --- |"
+memory_row 1 100000000 4
+memory_row 2 100000000 4
+memory_row 6 10000000 4
+memory_row 20 10000000 4
+memory_row 1000 10000000 4
+memory_row 4294967296 10000000 4
+memory_row "$huge" 3000000 4
+memory_row 20 1000000000 64
+memory_row 20 10000000000 64
