@@ -20,14 +20,12 @@ char piece[kPieceSize];
 // one eight-byte copy write two elements. The texts are made from the
 // decimal writer's, for the list's width, when the list is long enough to
 // repay the making.
-constexpr unsigned kMaxPairWidth = 6;
-
 struct PairText {
   char text[7];  // two elements: digits and a space each
   uint8_t length;
 };
 
-PairText pairTexts[size_t{1} << (2 * kMaxPairWidth)];
+PairText pairTexts[size_t{1} << (2 * kMaxPairedWidth)];
 
 // The entries of pairTexts for values of width bits.
 uint64_t PairCount(unsigned width) { return uint64_t{1} << (2 * width); }
@@ -54,13 +52,15 @@ char* WriteElements(const uint64_t* values, size_t count, char* out) {
   return out;
 }
 
-char* WriteElementPairs(const uint64_t* values, size_t count, unsigned width, char* out) {
-  for (size_t i = 0; i + 1 < count; i += 2) {
-    const PairText& pair = pairTexts[values[i] | values[i + 1] << width];
+// Writes count values less one, paired in fields as ReadValuePairBlock
+// gives them, at out; returns the end.
+char* WriteElementPairs(const uint64_t* pairs, size_t count, char* out) {
+  for (size_t i = 0; i < count / 2; ++i) {
+    const PairText& pair = pairTexts[pairs[i]];
     std::memcpy(out, &pair, sizeof pair);
     out += pair.length;
   }
-  return count % 2 == 0 ? out : WriteElements(values + count - 1, 1, out);
+  return count % 2 == 0 ? out : WriteElements(pairs + count / 2, 1, out);
 }
 
 }  // namespace
@@ -81,14 +81,15 @@ void WriteValueListLine(const ValueList& list) {
   *out++ = '[';
   ValueListReader reader = ReadValueList(list);
   uint64_t values[kValueBlockSize];
-  const bool inPairs = list.width <= kMaxPairWidth && ValueCount(list) >= PairCount(list.width);
+  const bool inPairs = list.width <= kMaxPairedWidth && ValueCount(list) >= PairCount(list.width);
   if (inPairs) MakePairTexts(list.width);
-  for (size_t count = 0; (count = ReadValueBlock(reader, values)) != 0;) {
+  for (size_t count = 0;
+       (count = inPairs ? ReadValuePairBlock(reader, values) : ReadValueBlock(reader, values)) != 0;) {
     if (out >= flushMark) {
       WriteOutput(std::string_view(piece, static_cast<size_t>(out - piece)));
       out = piece;
     }
-    out = inPairs ? WriteElementPairs(values, count, list.width, out) : WriteElements(values, count, out);
+    out = inPairs ? WriteElementPairs(values, count, out) : WriteElements(values, count, out);
   }
   // The last element's space, if any, becomes the closing bracket.
   if (ValueCount(list) != 0) --out;

@@ -44,15 +44,17 @@ void PackBlock(const uint64_t* values, uint64_t* words) {
   }
 }
 
-template <unsigned Width>
+// Unpacks the Fields fields of Width bits of a block: its values, or, with
+// twice their width, their pairs.
+template <unsigned Width, unsigned Fields = kValueBlockSize>
 void UnpackBlock(const uint64_t* words, uint64_t* values) {
   if constexpr (Width == 0) {
-    std::fill(values, values + kValueBlockSize, 0);  // and no words to read
+    std::fill(values, values + Fields, 0);  // and no words to read
     return;
   }
   constexpr uint64_t kMask = (uint64_t{1} << Width) - 1;
 #pragma GCC unroll 64
-  for (unsigned i = 0; i < kValueBlockSize; ++i) {
+  for (unsigned i = 0; i < Fields; ++i) {
     const unsigned bit = i * Width;
     uint64_t value = words[bit / 64] >> (bit % 64);
     if (bit % 64 + Width > 64) value |= (words[bit / 64 + 1] << 1) << (63 - bit % 64);
@@ -117,6 +119,24 @@ size_t ReadValueBlock(ValueListReader& reader, uint64_t* values) {
   }
   if (block > list.packedBlocks) return 0;
   std::copy(list.block, list.block + list.filled, values);
+  return list.filled;
+}
+
+size_t ReadValuePairBlock(ValueListReader& reader, uint64_t* pairs) {
+  const ValueList& list = *reader.list;
+  const uint64_t block = reader.nextBlock++;
+  if (block < list.packedBlocks) {
+    // 64 values of width bits are 32 fields of twice that width, each the
+    // pair of two values in the order in which they were packed.
+    const uint64_t* words = list.words + block * list.width;
+    WithWidth<0, kMaxPairedWidth + 1>(
+        list.width, [&]<unsigned Width>() { UnpackBlock<2 * Width, kValueBlockSize / 2>(words, pairs); });
+    return kValueBlockSize;
+  }
+  if (block > list.packedBlocks) return 0;
+  for (size_t i = 0; i < list.filled; i += 2) {
+    pairs[i / 2] = list.block[i] | (i + 1 < list.filled ? list.block[i + 1] << list.width : 0);
+  }
   return list.filled;
 }
 

@@ -57,6 +57,15 @@ inline ValueListReader ReadValueList(const ValueList& list) { return {&list, 0};
 // not yet packed, then 0.
 size_t ReadValueBlock(ValueListReader& reader, uint64_t* values);
 
+// The widest values that can be read in pairs.
+inline constexpr unsigned kMaxPairedWidth = 6;
+
+// Puts the next values, less one, at pairs (room for kValueBlockSize / 2)
+// two a field, the first in the low width bits, and returns how many values
+// (as ReadValueBlock does); when that is odd, the last field holds one. For
+// lists of values of up to kMaxPairedWidth bits.
+size_t ReadValuePairBlock(ValueListReader& reader, uint64_t* pairs);
+
 // Gives the room back and leaves the list empty.
 void ReleaseValueList(ValueList& list);
 

@@ -57,6 +57,19 @@ std::vector<int64_t> RoundTrip(const std::vector<int64_t>& values, int64_t large
   for (size_t read = 0; (read = ReadValueBlock(reader, block)) != 0;) {
     for (size_t i = 0; i < read; ++i) readBack.push_back(static_cast<int64_t>(block[i]) + 1);
   }
+  if (list.width <= kMaxPairedWidth) {
+    std::vector<int64_t> readInPairs;
+    ValueListReader pairReader = ReadValueList(list);
+    uint64_t pairs[kValueBlockSize / 2];
+    for (size_t read = 0; (read = ReadValuePairBlock(pairReader, pairs)) != 0;) {
+      for (size_t i = 0; i < read; ++i) {
+        const uint64_t pair = pairs[i / 2];
+        readInPairs.push_back(static_cast<int64_t>(i % 2 == 0 ? pair & ((uint64_t{1} << list.width) - 1)
+                                                              : pair >> list.width) + 1);
+      }
+    }
+    EXPECT_EQ(readInPairs, values) << "in pairs";
+  }
   ReleaseValueList(list);
   EXPECT_EQ(list.words, nullptr);
   return readBack;
