@@ -46,6 +46,7 @@ set terminal svg size 900,420 dynamic font "sans,12" background rgb "white"
 set output "$picture"
 set multiplot layout 1,2 title "d20, $(nproc) cores, $(date -u +%Y-%m-%d)"
 set logscale xy
+set xrange [500:2e9]
 set grid
 set key top left
 set format x "10^{%T}"
