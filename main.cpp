@@ -6,13 +6,25 @@
 #include <span>
 #include <string_view>
 
-#include "src/decimal_writer.h"
 #include "src/option_set.h"
 #include "src/output.h"
 #include "src/random_source.h"
+#include "src/text_buffer.h"
 #include "src/value_lines.h"
 #include "src/value_list.h"
 #include "src/wall_clock.h"
+
+// Writes "dice: ", before, count in decimal and after as one line on
+// standard error.
+void WriteRefusal(std::string_view before, int64_t count, std::string_view after) {
+  TextBuffer message{WriteError};
+  AppendText(message, "dice: ");
+  AppendText(message, before);
+  AppendDecimal(message, count);
+  AppendText(message, after);
+  AppendCharacter(message, '\n');
+  FlushText(message);
+}
 
 // Throws a die of dieSurfaces faces castAmount times, writes the two inputs
 // and the list of values thrown, and returns their sum. Returns nothing,
@@ -21,13 +33,13 @@ std::optional<int64_t> Cast(int64_t dieSurfaces, int64_t castAmount) {
   WriteValueLine(dieSurfaces);
   WriteValueLine(castAmount);
   if (castAmount >= 1 && dieSurfaces < 1) {
-    WriteErrorLine("cannot throw a die with " + DecimalText(dieSurfaces) + " faces");
+    WriteRefusal("cannot throw a die with ", dieSurfaces, " faces");
     return std::nullopt;
   }
 
   ValueList casts;
   if (!ReserveValueList(casts, castAmount, dieSurfaces)) {
-    WriteErrorLine("not enough memory to hold " + DecimalText(castAmount) + " throws");
+    WriteRefusal("not enough memory to hold ", castAmount, " throws");
     return std::nullopt;
   }
   uint64_t total = 0;  // unsigned, so that a sum past the 64-bit range wraps around
@@ -54,13 +66,14 @@ int main(int argc, char* argv[]) {
   const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
                                                argc > 0 ? static_cast<size_t>(argc - 1) : 0);
   const ParseResult parsed = ParseOptions(options, arguments);
-  if (parsed.outcome == ParseOutcome::kHelpRequested) {
-    WriteError(UsageText(programName, options));
-    return 0;
-  }
-  if (parsed.outcome == ParseOutcome::kFailed) {
-    WriteError(parsed.message + "\n" + UsageText(programName, options));
-    return 2;
+  if (parsed.outcome != ParseOutcome::kParsed) {
+    // An option error's message line, then the usage text; a help request
+    // has no message.
+    TextBuffer usage{WriteError};
+    AppendParseError(usage, parsed);
+    AppendUsage(usage, programName, options);
+    FlushText(usage);
+    return parsed.outcome == ParseOutcome::kHelpRequested ? 0 : 2;
   }
 
   WriteValueLine(surfaces);

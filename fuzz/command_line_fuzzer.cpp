@@ -19,6 +19,7 @@
 #include "integer_text.h"
 #include "option_set.h"
 #include "quoting.h"
+#include "text_capture.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ char32_t HexValue(std::string_view digits) {
 
 // Checks the quoted form of text and that undoing its escapes gives text.
 void CheckQuoted(std::string_view text) {
-  const std::string quoted = Quote(text);
+  const std::string quoted = TextOf([&](TextBuffer& out) { AppendQuoted(out, text); });
   Require(quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"');
   std::string_view inner(quoted);
   inner = inner.substr(1, inner.size() - 2);
@@ -134,7 +135,7 @@ void CheckInteger(std::string_view text) {
   const std::string_view written(decimal, FormatDecimal(reading.value, decimal));
   const IntegerReading again = ReadInteger(written);
   Require(again.error == IntegerError::kNone && again.value == reading.value);
-  Require(DecimalText(reading.value) == written);
+  Require(TextOf([&](TextBuffer& out) { AppendDecimal(out, reading.value); }) == written);
 }
 
 }  // namespace
@@ -162,9 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.reserve(arguments.size());
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   const ParseResult result = ParseOptions(options, argv);
-  Require((result.outcome == ParseOutcome::kFailed) == !result.message.empty());
+  const std::string message = TextOf([&](TextBuffer& out) { AppendParseError(out, result); });
+  Require((result.outcome == ParseOutcome::kFailed) == !message.empty());
   // A rejected value is shown quoted, so its message stays one line.
-  if (result.message.starts_with("invalid value ")) Require(result.message.find('\n') == std::string::npos);
-  Require(UsageText(arguments.empty() ? "" : arguments.front(), options).starts_with("Usage of "));
+  if (message.starts_with("invalid value ")) Require(message.find('\n') == message.size() - 1);
+  const std::string_view programName = arguments.empty() ? std::string_view() : std::string_view(arguments.front());
+  Require(TextOf([&](TextBuffer& out) { AppendUsage(out, programName, options); }).starts_with("Usage of "));
   return 0;
 }

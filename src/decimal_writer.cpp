@@ -133,8 +133,3 @@ size_t FormatDecimalAndSpace(uint64_t value, char* out) {
   out[length] = ' ';
   return length + 1;
 }
-
-std::string DecimalText(int64_t value) {
-  char digits[kMaxDecimalLength];
-  return std::string(digits, FormatDecimal(value, digits));
-}

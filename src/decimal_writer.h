@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 // "-9223372036854775808" is the longest decimal form.
 inline constexpr size_t kMaxDecimalLength = 20;
@@ -19,8 +18,5 @@ size_t FormatDecimal(int64_t value, char* out);
 // kMaxDecimalLength + 1 characters, of which those past the returned length
 // may be overwritten.
 size_t FormatDecimalAndSpace(uint64_t value, char* out);
-
-// The decimal form of value, for messages.
-std::string DecimalText(int64_t value);
 
 #endif  // DICE_DECIMAL_WRITER_H

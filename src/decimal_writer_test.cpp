@@ -30,7 +30,6 @@ TEST(FormatDecimalTest, WritesTheExtremes) {
   EXPECT_EQ(Formatted(0), "0");
   EXPECT_EQ(Formatted(kMax), "9223372036854775807");
   EXPECT_EQ(Formatted(kMin), "-9223372036854775808");
-  EXPECT_EQ(DecimalText(-42), "-42");
 }
 
 // Every digit count, both sides of each power of ten, and a spread of others.

@@ -65,7 +65,8 @@ IntegerReading ReadInteger(std::string_view text) {
 
   const BasePrefix prefix = ReadBasePrefix(text);
   const unsigned base = prefix.base;
-  const std::string_view digits = text.substr(prefix.length);
+  std::string_view digits = text;
+  digits.remove_prefix(prefix.length);
 
   uint64_t magnitude = 0;
   bool sawUnderscore = false;

@@ -2,26 +2,34 @@
 
 #include <algorithm>
 
-#include "decimal_writer.h"
-#include "integer_text.h"
 #include "quoting.h"
 
 namespace {
 
 const IntOption* FindOption(const OptionSet& options, std::string_view name) {
-  const auto found = std::find_if(options.begin(), options.end(),
-                                  [&](const IntOption& option) { return option.name == name; });
-  return found == options.end() ? nullptr : &*found;
+  const IntOption* const end = options.options + options.count;
+  const IntOption* const found =
+      std::find_if(options.options, end, [&](const IntOption& option) { return option.name == name; });
+  return found == end ? nullptr : found;
 }
 
-ParseResult Failure(std::string message) { return {ParseOutcome::kFailed, std::move(message)}; }
+ParseResult Failure(ParseError error, std::string_view argument, std::string_view name) {
+  return {ParseOutcome::kFailed, error, argument, name, {}, IntegerError::kNone};
+}
+
+// The text from position on: string_view::substr checks the position with
+// an exception, which this program does without.
+std::string_view After(std::string_view text, size_t position) {
+  text.remove_prefix(position);
+  return text;
+}
 
 }  // namespace
 
 void DeclareIntOption(OptionSet& options, std::string_view name, int64_t* variable,
                       int64_t defaultValue, std::string_view usage) {
   *variable = defaultValue;
-  options.push_back({name, variable, defaultValue, usage});
+  options.options[options.count++] = {name, variable, defaultValue, usage};
 }
 
 ParseResult ParseOptions(const OptionSet& options, std::span<const char* const> arguments) {
@@ -30,49 +38,81 @@ ParseResult ParseOptions(const OptionSet& options, std::span<const char* const> 
     if (argument.size() < 2 || argument.front() != '-') break;
     if (argument == "--") break;
 
-    std::string_view name = argument.substr(argument[1] == '-' ? 2 : 1);
-    if (name.front() == '-' || name.front() == '=') {
-      return Failure("bad flag syntax: " + std::string(argument));
-    }
+    std::string_view name = After(argument, argument[1] == '-' ? 2 : 1);
+    if (name.front() == '-' || name.front() == '=') return Failure(ParseError::kBadSyntax, argument, {});
     std::string_view value;
     bool hasValue = false;
     if (const size_t equals = name.find('='); equals != std::string_view::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
+      value = After(name, equals + 1);
+      name = std::string_view(name.data(), equals);
       hasValue = true;
     }
 
     const IntOption* option = FindOption(options, name);
     if (option == nullptr) {
-      if (name == "h" || name == "help") return {ParseOutcome::kHelpRequested, {}};
-      return Failure("flag provided but not defined: -" + std::string(name));
+      if (name == "h" || name == "help") return {ParseOutcome::kHelpRequested};
+      return Failure(ParseError::kUndefined, argument, name);
     }
     if (!hasValue) {
-      if (next == arguments.size()) return Failure("flag needs an argument: -" + std::string(name));
+      if (next == arguments.size()) return Failure(ParseError::kMissingValue, argument, name);
       value = arguments[next++];
     }
     const IntegerReading reading = ReadInteger(value);
     if (reading.error != IntegerError::kNone) {
-      return Failure("invalid value " + Quote(value) + " for flag -" + std::string(name) + ": " +
-                     std::string(IntegerErrorText(reading.error)));
+      return {ParseOutcome::kFailed, ParseError::kInvalidValue, argument, name, value, reading.error};
     }
     *option->variable = reading.value;
   }
-  return {ParseOutcome::kParsed, {}};
+  return {ParseOutcome::kParsed};
 }
 
-std::string UsageText(std::string_view programName, const OptionSet& options) {
-  std::vector<const IntOption*> byName;
-  for (const IntOption& option : options) byName.push_back(&option);
-  std::sort(byName.begin(), byName.end(),
+void AppendParseError(TextBuffer& text, const ParseResult& failure) {
+  switch (failure.error) {
+    case ParseError::kBadSyntax:
+      AppendText(text, "bad flag syntax: ");
+      AppendText(text, failure.argument);
+      break;
+    case ParseError::kUndefined:
+      AppendText(text, "flag provided but not defined: -");
+      AppendText(text, failure.name);
+      break;
+    case ParseError::kMissingValue:
+      AppendText(text, "flag needs an argument: -");
+      AppendText(text, failure.name);
+      break;
+    case ParseError::kInvalidValue:
+      AppendText(text, "invalid value ");
+      AppendQuoted(text, failure.value);
+      AppendText(text, " for flag -");
+      AppendText(text, failure.name);
+      AppendText(text, ": ");
+      AppendText(text, IntegerErrorText(failure.reason));
+      break;
+    case ParseError::kNone:
+      return;
+  }
+  AppendCharacter(text, '\n');
+}
+
+void AppendUsage(TextBuffer& text, std::string_view programName, const OptionSet& options) {
+  const IntOption* byName[kMaxOptions];
+  for (size_t i = 0; i < options.count; ++i) byName[i] = &options.options[i];
+  std::sort(byName, byName + options.count,
             [](const IntOption* a, const IntOption* b) { return a->name < b->name; });
 
-  std::string text = "Usage of " + std::string(programName) + ":\n";
-  for (const IntOption* option : byName) {
-    text += "  -" + std::string(option->name) + " int\n";
-    text += "    \t" + std::string(option->usage);
-    if (option->defaultValue != 0) text += " (default " + DecimalText(option->defaultValue) + ")";
-    text += '\n';
+  AppendText(text, "Usage of ");
+  AppendText(text, programName);
+  AppendText(text, ":\n");
+  for (size_t i = 0; i < options.count; ++i) {
+    AppendText(text, "  -");
+    AppendText(text, byName[i]->name);
+    AppendText(text, " int\n    \t");
+    AppendText(text, byName[i]->usage);
+    if (byName[i]->defaultValue != 0) {
+      AppendText(text, " (default ");
+      AppendDecimal(text, byName[i]->defaultValue);
+      AppendCharacter(text, ')');
+    }
+    AppendCharacter(text, '\n');
   }
-  return text;
 }

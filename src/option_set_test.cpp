@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
+
+#include "text_capture.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ class DiceOptionsTest : public testing::Test {
   DiceOptionsTest() { Declare(); }
 
   void Declare() {
-    options_.clear();
+    options_ = {};
     DeclareIntOption(options_, "s", &surfaces_, 20, "Specify die type");
     DeclareIntOption(options_, "t", &throws_, 1, "Specify dice throws");
   }
@@ -38,7 +41,9 @@ class DiceOptionsTest : public testing::Test {
     std::string shown;
     for (const char* argument : c.arguments) shown += std::string(" [") + argument + "]";
     EXPECT_EQ(result.outcome, c.outcome) << shown;
-    EXPECT_EQ(result.message, c.message) << shown;
+    EXPECT_EQ(TextOf([&](TextBuffer& text) { AppendParseError(text, result); }),
+              *c.message == '\0' ? "" : std::string(c.message) + "\n")
+        << shown;
     if (c.outcome == kParsed) {
       EXPECT_EQ(surfaces_, c.surfaces) << shown;
       EXPECT_EQ(throws_, c.throws) << shown;
@@ -120,7 +125,7 @@ TEST(UsageTextTest, ListsOptionsByNameWithTheirDefaults) {
   OptionSet options;
   DeclareIntOption(options, "zebra", &zebra, -3, "Last by name");
   DeclareIntOption(options, "apple", &apple, 0, "First by name");
-  EXPECT_EQ(UsageText("prog", options),
+  EXPECT_EQ(TextOf([&](TextBuffer& text) { AppendUsage(text, "prog", options); }),
             "Usage of prog:\n"
             "  -apple int\n"
             "    \tFirst by name\n"

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <string>
+
+#include "text_buffer.h"
 
 namespace {
 
@@ -59,12 +60,12 @@ void WriteOutput(std::string_view bytes) {
 
 void WriteError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
 
-void WriteErrorLine(std::string_view message) {
-  WriteError("dice: " + std::string(message) + "\n");
-}
-
 int CheckedExitStatus(int runStatus) {
   if (outputError == 0) return runStatus;
-  WriteErrorLine("write error on standard output: " + std::string(std::strerror(outputError)));
+  TextBuffer message{WriteError};
+  AppendText(message, "dice: write error on standard output: ");
+  AppendText(message, std::strerror(outputError));
+  AppendCharacter(message, '\n');
+  FlushText(message);
   return 1;
 }

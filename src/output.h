@@ -11,9 +11,6 @@
 void WriteOutput(std::string_view bytes);
 void WriteError(std::string_view bytes);
 
-// Writes "dice: " and the message as one line on standard error.
-void WriteErrorLine(std::string_view message);
-
 // The status to exit with: 1 after a failed write to standard output, which
 // is then named on standard error; runStatus otherwise.
 int CheckedExitStatus(int runStatus);

@@ -49,11 +49,13 @@ DecodedCharacter DecodeUtf8(std::string_view text) {
   return {codePoint, length};
 }
 
-void AppendHex(std::string& out, char32_t value, int digits) {
+// Appends a backslash, the escape's letter and value in digits hexadecimal
+// digits.
+void AppendEscape(TextBuffer& out, char letter, char32_t value, int digits) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-    out += kHexDigits[(value >> shift) & 0xF];
-  }
+  char escape[10] = {'\\', letter};
+  for (int i = 0; i < digits; ++i) escape[2 + i] = kHexDigits[(value >> (4 * (digits - 1 - i))) & 0xF];
+  AppendText(out, std::string_view(escape, static_cast<size_t>(2 + digits)));
 }
 
 // The letter of the short escape for a control character, or 0.
@@ -72,37 +74,30 @@ char ShortEscape(char32_t codePoint) {
 
 }  // namespace
 
-std::string Quote(std::string_view text) {
-  std::string out = "\"";
+void AppendQuoted(TextBuffer& out, std::string_view text) {
+  AppendCharacter(out, '"');
   while (!text.empty()) {
     const DecodedCharacter character = DecodeUtf8(text);
     if (character.length == 0) {
-      out += "\\x";
-      AppendHex(out, static_cast<unsigned char>(text.front()), 2);
+      AppendEscape(out, 'x', static_cast<unsigned char>(text.front()), 2);
       text.remove_prefix(1);
       continue;
     }
     const char32_t codePoint = character.codePoint;
     if (codePoint == '"' || codePoint == '\\') {
-      out += '\\';
-      out += static_cast<char>(codePoint);
+      AppendEscape(out, static_cast<char>(codePoint), 0, 0);
     } else if (IsPrintable(codePoint)) {
-      out.append(text.substr(0, character.length));
+      AppendText(out, std::string_view(text.data(), character.length));
     } else if (const char letter = ShortEscape(codePoint)) {
-      out += '\\';
-      out += letter;
+      AppendEscape(out, letter, 0, 0);
     } else if (codePoint < 0x20) {
-      out += "\\x";
-      AppendHex(out, codePoint, 2);
+      AppendEscape(out, 'x', codePoint, 2);
     } else if (codePoint <= 0xFFFF) {
-      out += "\\u";
-      AppendHex(out, codePoint, 4);
+      AppendEscape(out, 'u', codePoint, 4);
     } else {
-      out += "\\U";
-      AppendHex(out, codePoint, 8);
+      AppendEscape(out, 'U', codePoint, 8);
     }
     text.remove_prefix(character.length);
   }
-  out += '"';
-  return out;
+  AppendCharacter(out, '"');
 }

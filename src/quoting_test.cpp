@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include "text_capture.h"
 
 namespace {
 
 using std::string_literals::operator""s;
+
+std::string Quote(std::string_view text) {
+  return TextOf([&](TextBuffer& out) { AppendQuoted(out, text); });
+}
 
 TEST(QuoteTest, EscapesWhatIsNotPrintable) {
   const struct {
