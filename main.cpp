@@ -55,6 +55,7 @@ std::optional<int64_t> Cast(int64_t dieSurfaces, int64_t castAmount) {
 
 int main(int argc, char* argv[]) {
   SeedRandomSource(WallClockSeconds());
+  IgnoreFileSizeSignal();
 
   int64_t surfaces = 0;
   int64_t throws = 0;

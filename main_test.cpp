@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ namespace {
 const std::string kProgram = DICE_PROGRAM;
 
 // Where the child's standard output goes.
-enum class Sink { kPipe, kNonBlockingPipe, kReaderGone, kFull, kClosed };
+enum class Sink { kPipe, kNonBlockingPipe, kReaderGone, kFull, kClosed, kFile };
 // How SIGPIPE stands when the child starts.
 enum class PipeSignal { kDefault, kIgnored, kBlocked };
 
@@ -32,6 +33,8 @@ struct Launch {
   Sink sink = Sink::kPipe;
   PipeSignal pipeSignal = PipeSignal::kDefault;
   bool errorReaderGone = false;
+  bool errorToFile = false;
+  bool noFileRoom = false;  // a file-size limit of 0 (ulimit -f 0)
   std::optional<std::string> frozenTime;  // run under faketime at this time
   bool noArgumentVector = false;
 };
@@ -42,6 +45,15 @@ struct Outcome {
   int exitStatus = -1;  // -1 when ended by a signal
   int signal = 0;
 };
+
+// A new file, already unlinked.
+int ScratchFile() {
+  char path[] = "/tmp/dice-test-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) std::abort();
+  unlink(path);
+  return fd;
+}
 
 // A pipe whose read end is closed at once: writing to it fails with EPIPE.
 int WriteEndWithoutReader() {
@@ -71,10 +83,18 @@ Outcome RunDice(const Launch& launch) {
     int outFd = outPipe[1];
     if (launch.sink == Sink::kReaderGone) outFd = WriteEndWithoutReader();
     if (launch.sink == Sink::kFull) outFd = open("/dev/full", O_WRONLY);
+    if (launch.sink == Sink::kFile) outFd = ScratchFile();
     if (launch.sink == Sink::kNonBlockingPipe) fcntl(outFd, F_SETFL, O_NONBLOCK);
     dup2(outFd, STDOUT_FILENO);
     if (launch.sink == Sink::kClosed) close(STDOUT_FILENO);
-    dup2(launch.errorReaderGone ? WriteEndWithoutReader() : errPipe[1], STDERR_FILENO);
+    int errFd = errPipe[1];
+    if (launch.errorReaderGone) errFd = WriteEndWithoutReader();
+    if (launch.errorToFile) errFd = ScratchFile();
+    dup2(errFd, STDERR_FILENO);
+    if (launch.noFileRoom) {
+      const rlimit none{0, 0};
+      setrlimit(RLIMIT_FSIZE, &none);
+    }
     if (launch.pipeSignal == PipeSignal::kIgnored) signal(SIGPIPE, SIG_IGN);
     if (launch.pipeSignal == PipeSignal::kBlocked) {
       sigset_t pipeOnly;
@@ -333,6 +353,33 @@ TEST(DiceTest, FailedWritesAreReportedInTheExitStatus) {
     const Outcome outcome = RunDice(launch);
     EXPECT_EQ(outcome.exitStatus, 1) << c.err;
     EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
+// A write past the file-size limit fails like any other, instead of ending
+// the run by SIGXFSZ: on standard output it is reported in the status, on
+// standard error it cannot be, and the status is what it would have been.
+TEST(DiceTest, WritesPastTheFileSizeLimitFailWithoutKillingTheRun) {
+  Launch output;
+  output.sink = Sink::kFile;
+  output.noFileRoom = true;
+  const Outcome outputOutcome = RunDice(output);
+  EXPECT_EQ(outputOutcome.signal, 0);
+  EXPECT_EQ(outputOutcome.exitStatus, 1);
+  EXPECT_EQ(outputOutcome.err, "dice: write error on standard output: File too large\n");
+
+  const struct {
+    std::vector<std::string> arguments;
+    int exitStatus;
+  } cases[] = {{{"-h"}, 0}, {{"-x"}, 2}, {{"-s", "0"}, 1}};
+  for (const auto& c : cases) {
+    Launch error;
+    error.arguments = c.arguments;
+    error.errorToFile = true;
+    error.noFileRoom = true;
+    const Outcome errorOutcome = RunDice(error);
+    EXPECT_EQ(errorOutcome.signal, 0) << Shown(c.arguments);
+    EXPECT_EQ(errorOutcome.exitStatus, c.exitStatus) << Shown(c.arguments);
   }
 }
 

@@ -60,6 +60,8 @@ void WriteOutput(std::string_view bytes) {
 
 void WriteError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
 
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 int CheckedExitStatus(int runStatus) {
   if (outputError == 0) return runStatus;
   TextBuffer message{WriteError};

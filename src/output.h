@@ -11,6 +11,11 @@
 void WriteOutput(std::string_view bytes);
 void WriteError(std::string_view bytes);
 
+// Lets a write past the file-size limit (ulimit -f) fail with EFBIG, to be
+// handled as any other failed write, instead of ending the process by
+// SIGXFSZ without a word.
+void IgnoreFileSizeSignal();
+
 // The status to exit with: 1 after a failed write to standard output, which
 // is then named on standard error; runStatus otherwise.
 int CheckedExitStatus(int runStatus);
