@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <ctime>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,7 +34,7 @@ struct Launch {
   PipeSignal pipeSignal = PipeSignal::kDefault;
   bool errorReaderGone = false;
   bool errorToFile = false;
-  bool noFileRoom = false;  // a file-size limit of 0 (ulimit -f 0)
+  bool noFileRoom = false;                // a file-size limit of 0 (ulimit -f 0)
   std::optional<std::string> frozenTime;  // run under faketime at this time
   bool noArgumentVector = false;
 };
@@ -149,11 +149,12 @@ Outcome RunDice(std::vector<std::string> arguments) {
 }
 
 std::string Usage(const std::string& programName) {
-  return "Usage of " + programName + ":\n"
-         "  -s int\n"
-         "    \tSpecify die type (default 20)\n"
-         "  -t int\n"
-         "    \tSpecify dice throws (default 1)\n";
+  const std::string options =
+      "  -s int\n"
+      "    \tSpecify die type (default 20)\n"
+      "  -t int\n"
+      "    \tSpecify dice throws (default 1)\n";
+  return "Usage of " + programName + ":\n" + options;
 }
 
 std::string Shown(const std::vector<std::string>& arguments) {

@@ -167,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require((result.outcome == ParseOutcome::kFailed) == !message.empty());
   // A rejected value is shown quoted, so its message stays one line.
   if (message.starts_with("invalid value ")) Require(message.find('\n') == message.size() - 1);
-  const std::string_view programName = arguments.empty() ? std::string_view() : std::string_view(arguments.front());
+  const std::string_view programName =
+      arguments.empty() ? std::string_view() : std::string_view(arguments.front());
   Require(TextOf([&](TextBuffer& out) { AppendUsage(out, programName, options); }).starts_with("Usage of "));
   return 0;
 }

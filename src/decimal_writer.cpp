@@ -82,8 +82,8 @@ __m128i EightDigitLanes(uint64_t n) {
   const __m128i halvesTimesFour = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
   const __m128i paired = _mm_unpacklo_epi16(halvesTimesFour, halvesTimesFour);
   const __m128i spread = _mm_unpacklo_epi32(paired, paired);
-  const __m128i scaled = _mm_mulhi_epu16(
-      spread, _mm_set_epi16(-32768, 13108, 5243, 8389, -32768, 13108, 5243, 8389));
+  const __m128i scaled =
+      _mm_mulhi_epu16(spread, _mm_set_epi16(-32768, 13108, 5243, 8389, -32768, 13108, 5243, 8389));
   const __m128i prefixes = _mm_mulhi_epu16(
       scaled, _mm_set_epi16(-32768, 1 << 13, 1 << 11, 1 << 7, -32768, 1 << 13, 1 << 11, 1 << 7));
   const __m128i shorterTimesTen = _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16);

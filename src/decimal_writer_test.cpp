@@ -68,9 +68,9 @@ TEST(FormatDecimalTest, WritesEveryEightDigitBlock) {
 // A list element is the decimal form and a space, whether it comes from the
 // table of small forms or from the general writer.
 TEST(FormatDecimalAndSpaceTest, WritesTheValueAndASpace) {
-  for (const uint64_t value : {uint64_t{0}, uint64_t{1}, uint64_t{9}, uint64_t{10}, uint64_t{20},
-                               uint64_t{999}, uint64_t{9999}, uint64_t{10000}, uint64_t{123456789},
-                               uint64_t{kMax}}) {
+  for (const uint64_t value :
+       {uint64_t{0}, uint64_t{1}, uint64_t{9}, uint64_t{10}, uint64_t{20}, uint64_t{999}, uint64_t{9999},
+        uint64_t{10000}, uint64_t{123456789}, uint64_t{kMax}}) {
     char text[kMaxDecimalLength + 1];
     const std::string_view written(text, FormatDecimalAndSpace(value, text));
     EXPECT_EQ(written, Expected(static_cast<int64_t>(value)) + " ") << value;

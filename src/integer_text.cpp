@@ -27,16 +27,12 @@ BasePrefix ReadBasePrefix(std::string_view text) {
   if (text.size() > 2) {
     switch (text[1]) {
       case 'x':
-      case 'X':
-        return {16, 2};
+      case 'X': return {16, 2};
       case 'b':
-      case 'B':
-        return {2, 2};
+      case 'B': return {2, 2};
       case 'o':
-      case 'O':
-        return {8, 2};
-      default:
-        break;
+      case 'O': return {8, 2};
+      default: break;
     }
   }
   return {8, 1};
@@ -46,8 +42,7 @@ BasePrefix ReadBasePrefix(std::string_view text) {
 // prefix, which counts as one), so an underscore is misplaced exactly when it
 // stands first, last, or beside another underscore.
 bool UnderscoresWellPlaced(std::string_view text) {
-  return text.front() != '_' && text.back() != '_' &&
-         text.find("__") == std::string_view::npos;
+  return text.front() != '_' && text.back() != '_' && text.find("__") == std::string_view::npos;
 }
 
 }  // namespace

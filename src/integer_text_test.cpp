@@ -20,6 +20,7 @@ struct ReadCase {
 };
 
 TEST(ReadIntegerTest, ReadsEveryForm) {
+  // clang-format off
   const ReadCase cases[] = {
       {"0", 0, kOk},          {"7", 7, kOk},           {"+7", 7, kOk},
       {"-7", -7, kOk},        {"-0", 0, kOk},          {"00", 0, kOk},
@@ -34,6 +35,7 @@ TEST(ReadIntegerTest, ReadsEveryForm) {
       {"-0x8000000000000000", kMin, kOk},
       {"0b111111111111111111111111111111111111111111111111111111111111111", kMax, kOk},
   };
+  // clang-format on
   for (const ReadCase& c : cases) {
     const IntegerReading reading = ReadInteger(c.text);
     EXPECT_EQ(reading.error, kOk) << c.text;
@@ -42,6 +44,7 @@ TEST(ReadIntegerTest, ReadsEveryForm) {
 }
 
 TEST(ReadIntegerTest, RejectsWithTheReasonOfTheFirstFailedCheck) {
+  // clang-format off
   const ReadCase cases[] = {
       // Nothing to read, or a sign too many.
       {"", 0, kParse}, {"+", 0, kParse}, {"-", 0, kParse}, {"+-5", 0, kParse}, {"--5", 0, kParse},
@@ -62,6 +65,7 @@ TEST(ReadIntegerTest, RejectsWithTheReasonOfTheFirstFailedCheck) {
       // underscores are judged before the signed range.
       {"9223372036854775808x", 0, kParse}, {"9223372036854775808_", 0, kParse},
   };
+  // clang-format on
   for (const ReadCase& c : cases) {
     EXPECT_EQ(ReadInteger(c.text).error, c.error) << '"' << c.text << '"';
   }

@@ -26,8 +26,8 @@ std::string_view After(std::string_view text, size_t position) {
 
 }  // namespace
 
-void DeclareIntOption(OptionSet& options, std::string_view name, int64_t* variable,
-                      int64_t defaultValue, std::string_view usage) {
+void DeclareIntOption(OptionSet& options, std::string_view name, int64_t* variable, int64_t defaultValue,
+                      std::string_view usage) {
   *variable = defaultValue;
   options.options[options.count++] = {name, variable, defaultValue, usage};
 }
@@ -88,8 +88,7 @@ void AppendParseError(TextBuffer& text, const ParseResult& failure) {
       AppendText(text, ": ");
       AppendText(text, IntegerErrorText(failure.reason));
       break;
-    case ParseError::kNone:
-      return;
+    case ParseError::kNone: return;
   }
   AppendCharacter(text, '\n');
 }

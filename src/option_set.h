@@ -28,8 +28,8 @@ struct OptionSet {
 
 // Declares an option and sets its variable to the default; the set must
 // have room for it.
-void DeclareIntOption(OptionSet& options, std::string_view name, int64_t* variable,
-                      int64_t defaultValue, std::string_view usage);
+void DeclareIntOption(OptionSet& options, std::string_view name, int64_t* variable, int64_t defaultValue,
+                      std::string_view usage);
 
 enum class ParseOutcome { kParsed, kHelpRequested, kFailed };
 

@@ -61,6 +61,7 @@ TEST_F(DiceOptionsTest, DeclaringSetsTheDefaults) {
 }
 
 TEST_F(DiceOptionsTest, TakesTheNextArgumentAsValueAndStopsWhereScanningEnds) {
+  // clang-format off
   const ParseCase cases[] = {
       {{}, kParsed, "", 20, 1},
       {{"-s", "6", "-t", "3"}, kParsed, "", 6, 3},
@@ -80,10 +81,12 @@ TEST_F(DiceOptionsTest, TakesTheNextArgumentAsValueAndStopsWhereScanningEnds) {
       {{"-s", "-9223372036854775808", "-t", "9223372036854775807"}, kParsed, "",
        std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()},
   };
+  // clang-format on
   for (const ParseCase& c : cases) Check(c);
 }
 
 TEST_F(DiceOptionsTest, AnswersHelpRequests) {
+  // clang-format off
   const ParseCase cases[] = {
       {{"-h"}, kHelp, "", 0, 0},
       {{"-help"}, kHelp, "", 0, 0},
@@ -92,10 +95,12 @@ TEST_F(DiceOptionsTest, AnswersHelpRequests) {
       {{"--h="}, kHelp, "", 0, 0},
       {{"-s", "6", "-h", "-x"}, kHelp, "", 0, 0},
   };
+  // clang-format on
   for (const ParseCase& c : cases) Check(c);
 }
 
 TEST_F(DiceOptionsTest, ReportsEachKindOfError) {
+  // clang-format off
   const ParseCase cases[] = {
       {{"-x"}, kFailed, "flag provided but not defined: -x", 0, 0},
       {{"-S", "6"}, kFailed, "flag provided but not defined: -S", 0, 0},
@@ -116,6 +121,7 @@ TEST_F(DiceOptionsTest, ReportsEachKindOfError) {
       {{"-s", "\xff\n"}, kFailed, "invalid value \"\\xff\\n\" for flag -s: parse error", 0, 0},
       {{"-s", "6", "-s", "x"}, kFailed, "invalid value \"x\" for flag -s: parse error", 0, 0},
   };
+  // clang-format on
   for (const ParseCase& c : cases) Check(c);
 }
 

@@ -8,8 +8,7 @@
 bool IsPrintable(char32_t codePoint) {
   // The first range whose last code point is not below codePoint is the only
   // one that can hold it.
-  const auto* range = std::lower_bound(
-      std::begin(kPrintableRanges), std::end(kPrintableRanges), codePoint,
-      [](const CodePointRange& r, char32_t c) { return r.last < c; });
+  const auto* range = std::lower_bound(std::begin(kPrintableRanges), std::end(kPrintableRanges), codePoint,
+                                       [](const CodePointRange& r, char32_t c) { return r.last < c; });
   return range != std::end(kPrintableRanges) && range->first <= codePoint;
 }

@@ -34,7 +34,8 @@ TEST(PrintableTest, FollowsUnicode13Categories) {
       {0x10FFFF, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsPrintable(c.codePoint), c.printable) << std::hex << "U+" << static_cast<unsigned>(c.codePoint);
+    EXPECT_EQ(IsPrintable(c.codePoint), c.printable)
+        << std::hex << "U+" << static_cast<unsigned>(c.codePoint);
   }
 }
 

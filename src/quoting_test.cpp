@@ -33,7 +33,7 @@ TEST(QuoteTest, EscapesWhatIsNotPrintable) {
       {"\ue000", R"("\ue000")"},
       {"\U000f0000", R"("\U000f0000")"},
       {"\U000e0001", R"("\U000e0001")"},
-      {"\U0001f972", "\"\U0001f972\""},  // assigned in Unicode 13.0
+      {"\U0001f972", "\"\U0001f972\""},   // assigned in Unicode 13.0
       {"\U0001fae0", R"("\U0001fae0")"},  // assigned only later
       {"\ufffd", "\"\ufffd\""},
   };
@@ -47,11 +47,11 @@ TEST(QuoteTest, EscapesEachByteOutsideValidUtf8) {
   } cases[] = {
       {"\xff", R"("\xff")"},
       {"a\x80z", R"("a\x80z")"},
-      {"\xe2\x82", R"("\xe2\x82")"},              // cut short
-      {"\xe2\x82x", R"("\xe2\x82x")"},            // interrupted
-      {"\xc0\xaf", R"("\xc0\xaf")"},              // overlong
-      {"\xe0\x80\xaf", R"("\xe0\x80\xaf")"},      // overlong
-      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},      // surrogate
+      {"\xe2\x82", R"("\xe2\x82")"},                  // cut short
+      {"\xe2\x82x", R"("\xe2\x82x")"},                // interrupted
+      {"\xc0\xaf", R"("\xc0\xaf")"},                  // overlong
+      {"\xe0\x80\xaf", R"("\xe0\x80\xaf")"},          // overlong
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},          // surrogate
       {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},  // past U+10FFFF
       {"\xf5\x80", R"("\xf5\x80")"},
       {"\xc3\xa9\xc3", "\"\u00e9\\xc3\""},

@@ -59,8 +59,11 @@ int64_t DrawBelow(int64_t bound) {
     threshold = (0 - range) % range;
   }
   Uint128 product = static_cast<Uint128>(NextRandom()) * range;
+  // clang-format 14 misindents a loop body after [[unlikely]].
+  // clang-format off
   while (static_cast<uint64_t>(product) < threshold) [[unlikely]] {
     product = static_cast<Uint128>(NextRandom()) * range;
   }
+  // clang-format on
   return static_cast<int64_t>(product >> 64);
 }

@@ -37,8 +37,8 @@ TEST(RandomSourceTest, ConsecutiveSeedsGiveUnrelatedDraws) {
 
 TEST(RandomSourceTest, DrawsStayBelowTheBound) {
   SeedRandomSource(7);
-  for (const int64_t bound : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{6}, int64_t{20},
-                              int64_t{1} << 62, (int64_t{1} << 62) + 1, kMax - 1, kMax}) {
+  for (const int64_t bound : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{6}, int64_t{20}, int64_t{1} << 62,
+                              (int64_t{1} << 62) + 1, kMax - 1, kMax}) {
     for (int i = 0; i < 10000; ++i) {
       const int64_t draw = DrawBelow(bound);
       ASSERT_GE(draw, 0) << bound;

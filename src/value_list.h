@@ -20,9 +20,9 @@ inline constexpr size_t kValueBlockSize = 64;
 struct ValueList {
   uint64_t* words = nullptr;  // the room for the full blocks
   size_t wordCount = 0;
-  unsigned width = 0;           // bits a value
-  uint64_t packedBlocks = 0;    // full blocks in the room
-  size_t filled = 0;            // values in the block
+  unsigned width = 0;                    // bits a value
+  uint64_t packedBlocks = 0;             // full blocks in the room
+  size_t filled = 0;                     // values in the block
   uint64_t block[kValueBlockSize] = {};  // the values not yet packed, less one
 };
 
@@ -36,7 +36,9 @@ void PackValueBlock(ValueList& list);
 // Appends value, from 1 to the largest value; the list must have room.
 inline void AppendValue(ValueList& list, int64_t value) {
   list.block[list.filled] = static_cast<uint64_t>(value - 1);
-  if (++list.filled == kValueBlockSize) [[unlikely]] PackValueBlock(list);
+  if (++list.filled == kValueBlockSize) [[unlikely]] {
+    PackValueBlock(list);
+  }
 }
 
 // The number of values appended.

@@ -64,8 +64,9 @@ std::vector<int64_t> RoundTrip(const std::vector<int64_t>& values, int64_t large
     for (size_t read = 0; (read = ReadValuePairBlock(pairReader, pairs)) != 0;) {
       for (size_t i = 0; i < read; ++i) {
         const uint64_t pair = pairs[i / 2];
-        readInPairs.push_back(static_cast<int64_t>(i % 2 == 0 ? pair & ((uint64_t{1} << list.width) - 1)
-                                                              : pair >> list.width) + 1);
+        readInPairs.push_back(
+            static_cast<int64_t>(i % 2 == 0 ? pair & ((uint64_t{1} << list.width) - 1) : pair >> list.width) +
+            1);
       }
     }
     EXPECT_EQ(readInPairs, values) << "in pairs";
@@ -83,8 +84,8 @@ TEST(ValueListTest, RoundTripsAtEveryWidth) {
     for (const int64_t largest : {bounds.smallest, bounds.largest}) {
       for (int64_t count = 0; count <= 130; ++count) {
         const std::vector<int64_t> values = ValuesUpTo(largest, count);
-        ASSERT_EQ(RoundTrip(values, largest), values) << "width " << width << ", largest "
-                                                      << largest << ", count " << count;
+        ASSERT_EQ(RoundTrip(values, largest), values)
+            << "width " << width << ", largest " << largest << ", count " << count;
       }
     }
   }
@@ -99,11 +100,8 @@ TEST(ValueListTest, ReservesThePackedSize) {
     int64_t largest;
     bool held;
   } cases[] = {
-      {kMax, 1, true},
-      {kMax, 2, false},
-      {int64_t{1} << 40, 20, false},  // 640 GiB
-      {0, 20, true},
-      {-5, 0, true},
+      {kMax, 1, true}, {kMax, 2, false}, {int64_t{1} << 40, 20, false},  // 640 GiB
+      {0, 20, true},   {-5, 0, true},
   };
   for (const auto& c : cases) {
     ValueList list;
