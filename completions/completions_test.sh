@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Checks the completions of each shell: after "dice -" the options and the
+# help request are offered, after "-s " or "-t " nothing (a number is due).
+#
+#   completions/completions_test.sh
+set -euo pipefail
+cd "$(dirname "$0")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# Prints the candidates that bash offers for a command line, sorted.
+bash_candidates() {
+  bash -c 'source ./dice.bash
+    read -ra COMP_WORDS <<<"$1"
+    [[ $1 == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    _dice
+    printf "%s\n" "${COMPREPLY[@]}"' bash "$1" | sed '/^$/d' | sort
+}
+
+fish_candidates() {
+  fish --no-config -c 'source ./dice.fish; complete --do-complete=$argv[1]' "$1" | cut -f1 | sort
+}
+
+# zsh completes only in its line editor: a zsh on a pseudo-terminal is given
+# the line and a tab, and a wrapper of compadd records what is offered.
+zsh_candidates() {
+  rm -f "$work/zsh"
+  zsh -f -c '
+    zmodload zsh/zpty
+    zpty z zsh -f -i
+    zpty -w z "PROMPT=\"\"; fpath=($PWD \$fpath); autoload -Uz compinit; compinit -u -D"
+    zpty -w z "compadd() { local -a words; builtin compadd -O words \"\$@\"; print -rl -- \$words >>$1; builtin compadd \"\$@\" }"
+    zpty -n -w z "$2"$'"'"'\t'"'"'
+    sleep 1
+    zpty -d z' zsh "$work/zsh" "$1"
+  [[ -f $work/zsh ]] && sed '/^$/d' "$work/zsh" | sort -u
+  return 0
+}
+
+check() {
+  local shell=$1 line=$2 expected=$3 got
+  got=$("${shell}_candidates" "$line" | tr '\n' ' ' | sed 's/ $//')
+  if [[ $got != "$expected" ]]; then
+    echo "$shell, \"$line\": offered [$got], expected [$expected]" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+for shell in bash fish zsh; do
+  command -v "$shell" >/dev/null || { echo "$shell is not installed" >&2; exit 1; }
+done
+check bash "dice -" "-h -s -t"
+check bash "dice -s " ""
+check bash "dice -s 6 -t " ""
+check fish "dice -" "-h -s -t"
+check fish "dice -s " ""
+check fish "dice -s 6 -t " ""
+check zsh "dice -" "--help -h -help -s -t"
+check zsh "dice -s " ""
+check zsh "dice -s 6 -t " ""
+((failures == 0)) && echo "bash, fish and zsh complete dice as they should"
+exit $((failures != 0))
