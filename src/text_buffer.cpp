@@ -1,6 +1,7 @@
 #include "text_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "decimal_writer.h"
 
@@ -8,7 +9,7 @@ void AppendText(TextBuffer& text, std::string_view bytes) {
   while (!bytes.empty()) {
     if (text.used == sizeof text.bytes) FlushText(text);
     const size_t taken = std::min(bytes.size(), sizeof text.bytes - text.used);
-    std::copy_n(bytes.data(), taken, text.bytes + text.used);
+    std::memcpy(text.bytes + text.used, bytes.data(), taken);
     text.used += taken;
     bytes.remove_prefix(taken);
   }

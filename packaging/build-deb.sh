@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the Debian package as Debian builds its own programs, with the
+# flags of dpkg-buildflags and every hardening feature on, then checks it
+# with lintian and hardening-check. Any lintian tag, even a pedantic or an
+# informational one, fails the build.
+#
+#   packaging/build-deb.sh [build-dir]      (default build-package)
+#
+# Needs cmake, g++, dpkg-dev, file, lintian and devscripts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-package}
+
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+# Beyond Debian 12's defaults: stack clash protection; fortify level 3,
+# which GCC 12 and glibc 2.36 support, and which also checks copies whose
+# bounds are known only at run time (the copy into the message buffer); and
+# on x86 the code is built for control-flow protection.
+cppflags=${CPPFLAGS/_FORTIFY_SOURCE=2/_FORTIFY_SOURCE=3}
+cxxflags="$CXXFLAGS -fstack-clash-protection"
+case $(dpkg --print-architecture) in
+  amd64 | i386) cxxflags+=" -fcf-protection" ;;
+esac
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DCMAKE_CXX_FLAGS="$cxxflags $cppflags" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS"
+cmake --build "$build" --parallel
+(cd "$build" && cpack -G DEB)
+package=$(ls "$build"/dice_*.deb)
+
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$package"
+# The program is built for control-flow protection (endbr64 at every
+# indirect branch target of its own code), but the ELF marking needs every
+# linked object to carry it, and Debian 12's C start files (Scrt1.o, crti.o
+# and crtn.o of libc6-dev 2.36) do not: no dynamically linked program of
+# Debian 12 gets it, a one-line C program included. So that check is left out.
+dpkg-deb -x "$package" "$build/unpacked"
+hardening-check --nocfprotection "$build/unpacked/usr/bin/dice"
+echo "$package: lintian clean, hardened"
