@@ -88,8 +88,9 @@ int main() {
     if (c != ' ') Fail("a stray byte in the list");
   }
   if (NextByte() != '\n') Fail("the list line does not end after ]");
-  if (count != static_cast<uint64_t>(throws < 0 ? 0 : throws))
+  if (count != static_cast<uint64_t>(throws < 0 ? 0 : throws)) {
     Fail("the list does not hold one value a throw");
+  }
   if (ReadNumberLine("the sum") != static_cast<int64_t>(sum)) Fail("the last line is not the sum");
   if (NextByte() != -1) Fail("more than six lines");
   std::printf("%llu values, sum %llu\n", static_cast<unsigned long long>(count),

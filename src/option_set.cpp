@@ -94,7 +94,7 @@ void AppendParseError(TextBuffer& text, const ParseResult& failure) {
 }
 
 void AppendUsage(TextBuffer& text, std::string_view programName, const OptionSet& options) {
-  const IntOption* byName[kMaxOptions];
+  const IntOption* byName[kMaxOptions] = {};
   for (size_t i = 0; i < options.count; ++i) byName[i] = &options.options[i];
   std::sort(byName, byName + options.count,
             [](const IntOption* a, const IntOption* b) { return a->name < b->name; });
