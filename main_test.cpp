@@ -22,6 +22,15 @@ namespace {
 
 const std::string kProgram = DICE_PROGRAM;
 
+// The command that runs a program built for another machine (qemu-user and
+// its options), word by word; none for a native build.
+std::vector<std::string> EmulatorWords() {
+  std::vector<std::string> words;
+  std::istringstream emulator(DICE_EMULATOR);
+  for (std::string word; emulator >> word;) words.push_back(word);
+  return words;
+}
+
 // Where the child's standard output goes.
 enum class Sink { kPipe, kNonBlockingPipe, kReaderGone, kFull, kClosed, kFile };
 // How SIGPIPE stands when the child starts.
@@ -70,13 +79,25 @@ Outcome RunDice(const Launch& launch) {
 
   std::vector<std::string> words;
   if (launch.frozenTime) words = {"faketime", "-f", *launch.frozenTime};
-  words.push_back(launch.programName);
+  const std::vector<std::string> emulator = EmulatorWords();
+  const bool emulated = !emulator.empty();
+  if (emulated) {
+    // The emulator gives the program its argument 0, and keeps the clock
+    // tool's library, which is built for this machine, from the program.
+    // The kernel hands a program started with no argument vector at all a
+    // single empty argument 0, and so does the emulator here.
+    words.insert(words.end(), emulator.begin(), emulator.end());
+    words.insert(words.end(),
+                 {"-U", "LD_PRELOAD", "-0", launch.noArgumentVector ? "" : launch.programName, kProgram});
+  } else {
+    words.push_back(launch.programName);
+  }
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const char* path = launch.frozenTime ? "faketime" : kProgram.c_str();
+  const std::string path = launch.frozenTime || emulated ? words.front() : kProgram;
 
   const pid_t child = fork();
   if (child == 0) {
@@ -103,11 +124,11 @@ Outcome RunDice(const Launch& launch) {
       sigprocmask(SIG_BLOCK, &pipeOnly, nullptr);
     }
     setenv("TZ", "UTC", 1);
-    if (launch.noArgumentVector) {
+    if (launch.noArgumentVector && !emulated) {
       char* noArguments[] = {nullptr};
       execve(kProgram.c_str(), noArguments, environ);
     } else {
-      execvp(path, argv.data());
+      execvp(path.c_str(), argv.data());
     }
     _exit(127);
   }
@@ -420,6 +441,28 @@ TEST(DiceTest, ReplaysThePastSecondThatTheClockShows) {
     const Outcome outcome = RunDice(launch);
     EXPECT_EQ(outcome.err, "") << "(is faketime installed?)";
     EXPECT_EQ(outcome.out, "1000000\n5\n1000000\n5\n[318854 24971 272373 133541 511237]\n1260976\n");
+  }
+}
+
+// Past 2038-01-19 a 32-bit time_t overflows, and a program built with one
+// would seed every run alike; each second must still give its own throws,
+// the same on every machine.
+TEST(DiceTest, SecondsPast2038StillGiveTheirOwnThrows) {
+#ifdef DICE_SANITIZED
+  GTEST_SKIP() << "clock tools cannot be preloaded into a sanitized program";
+#endif
+  const struct {
+    const char* second;  // UTC
+    const char* lastLines;
+  } cases[] = {
+      {"2040-06-01 12:00:00", "[10780 485856 16559 156167 823152]\n1492514\n"},
+      {"2040-06-01 12:00:01", "[329531 288597 471673 631645 603725]\n2325171\n"},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.arguments = {"-s", "1000000", "-t", "5"};
+    launch.frozenTime = c.second;
+    EXPECT_EQ(RunDice(launch).out, std::string("1000000\n5\n1000000\n5\n") + c.lastLines) << c.second;
   }
 }
 

@@ -1,12 +1,22 @@
 #include "decimal_writer.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <array>
 #include <bit>
 #include <cstring>
 
 namespace {
+
+// Stores word at out with its lowest byte first, whatever the machine's byte
+// order: the text below is laid out in the bytes of a word from its low end,
+// the first character lowest. On a little-endian machine this is a copy.
+void StoreLowByteFirst(uint64_t word, char* out) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, sizeof word);
+}
 
 constexpr uint64_t kTenToThe8 = 100000000;
 constexpr uint64_t kTenToThe16 = kTenToThe8 * kTenToThe8;
@@ -15,10 +25,10 @@ constexpr uint64_t kTenToThe16 = kTenToThe8 * kTenToThe8;
 // so that they read in order in memory, then a space, and the count of the
 // digits in the top byte. One copy of eight bytes writes a small value, and
 // the space that follows it in a list.
-constexpr uint64_t kSmallDecimals = 10000;
+constexpr size_t kSmallDecimals = 10000;
 constexpr std::array<uint64_t, kSmallDecimals> kSmallDecimalForms = [] {
   std::array<uint64_t, kSmallDecimals> forms{};
-  for (uint64_t value = 0; value < kSmallDecimals; ++value) {
+  for (size_t value = 0; value < kSmallDecimals; ++value) {
     uint64_t digits = 0;
     uint64_t count = 0;
     for (uint64_t rest = value; count == 0 || rest != 0; rest /= 10) {
@@ -50,25 +60,22 @@ constexpr uint64_t kAsciiZeros = 0x3030303030303030;
 size_t WriteLeadingDigits(uint64_t n, char* out) {
   const uint64_t digits = EightDigitValues(n);
   const int leadingZeros = digits == 0 ? 7 : std::countr_zero(digits) / 8;
-  const uint64_t text = (digits >> (8 * leadingZeros)) + kAsciiZeros;
-  std::memcpy(out, &text, sizeof text);
+  StoreLowByteFirst((digits >> (8 * leadingZeros)) + kAsciiZeros, out);
   return static_cast<size_t>(8 - leadingZeros);
 }
 
 // Writes n < 10^4 without leading zeros as eight bytes, of which the
 // returned count are the digits.
 size_t WriteSmallDecimal(uint64_t n, char* out) {
-  const uint64_t form = kSmallDecimalForms[n];
-  std::memcpy(out, &form, sizeof form);
+  const uint64_t form = kSmallDecimalForms[static_cast<size_t>(n)];
+  StoreLowByteFirst(form, out);
   return static_cast<size_t>(form >> 56);
 }
 
 // Writes n < 10^8 as exactly eight digits.
-void WriteEightDigits(uint64_t n, char* out) {
-  const uint64_t text = EightDigitValues(n) + kAsciiZeros;
-  std::memcpy(out, &text, sizeof text);
-}
+void WriteEightDigits(uint64_t n, char* out) { StoreLowByteFirst(EightDigitValues(n) + kAsciiZeros, out); }
 
+#if defined(__SSE2__)
 // The eight decimal digits of n < 10^8 in the eight 16-bit lanes of a vector,
 // the most significant in the lowest lane (the SSE2 method published by Milo
 // Yip). n * ceil(2^45 / 10^4) >> 45 splits n into halves x below 10^4; each
@@ -96,6 +103,13 @@ void WriteSixteenDigits(uint64_t n, char* out) {
   const __m128i digits = _mm_packus_epi16(EightDigitLanes(n / kTenToThe8), EightDigitLanes(n % kTenToThe8));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
 }
+#else
+// Without SSE2, in two blocks of eight.
+void WriteSixteenDigits(uint64_t n, char* out) {
+  WriteEightDigits(n / kTenToThe8, out);
+  WriteEightDigits(n % kTenToThe8, out + 8);
+}
+#endif
 
 // Writes n in decimal, without leading zeros; returns the length.
 size_t FormatMagnitude(uint64_t n, char* out) {
@@ -125,8 +139,8 @@ size_t FormatDecimalAndSpace(uint64_t value, char* out) {
   // The faces of every common die are small values: one eight-byte copy
   // writes the digits and the space after them.
   if (value < kSmallDecimals) {
-    const uint64_t form = kSmallDecimalForms[value];
-    std::memcpy(out, &form, sizeof form);
+    const uint64_t form = kSmallDecimalForms[static_cast<size_t>(value)];
+    StoreLowByteFirst(form, out);
     return static_cast<size_t>(form >> 56) + 1;
   }
   const size_t length = FormatMagnitude(value, out);

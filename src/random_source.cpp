@@ -37,7 +37,33 @@ uint64_t NextRandom() {
 uint64_t thresholdRange = 0;
 uint64_t threshold = 0;
 
-__extension__ typedef unsigned __int128 Uint128;
+// The 128-bit product of a and b, in two words.
+struct Product {
+  uint64_t high;
+  uint64_t low;
+};
+
+#if defined(__SIZEOF_INT128__)
+Product Multiply(uint64_t a, uint64_t b) {
+  __extension__ using Uint128 = unsigned __int128;
+  const Uint128 product = static_cast<Uint128>(a) * b;
+  return {static_cast<uint64_t>(product >> 64), static_cast<uint64_t>(product)};
+}
+#else
+// On 32-bit machines, from the four products of the 32-bit halves.
+Product Multiply(uint64_t a, uint64_t b) {
+  const uint64_t aLow = a & 0xFFFFFFFF;
+  const uint64_t aHigh = a >> 32;
+  const uint64_t bLow = b & 0xFFFFFFFF;
+  const uint64_t bHigh = b >> 32;
+  const uint64_t lowLow = aLow * bLow;
+  const uint64_t highLow = aHigh * bLow;
+  const uint64_t lowHigh = aLow * bHigh;
+  const uint64_t middle = (lowLow >> 32) + (highLow & 0xFFFFFFFF) + (lowHigh & 0xFFFFFFFF);
+  return {aHigh * bHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
+          (middle << 32) | (lowLow & 0xFFFFFFFF)};
+}
+#endif
 
 }  // namespace
 
@@ -58,12 +84,12 @@ int64_t DrawBelow(int64_t bound) {
     thresholdRange = range;
     threshold = (0 - range) % range;
   }
-  Uint128 product = static_cast<Uint128>(NextRandom()) * range;
+  Product product = Multiply(NextRandom(), range);
   // clang-format 14 misindents a loop body after [[unlikely]].
   // clang-format off
-  while (static_cast<uint64_t>(product) < threshold) [[unlikely]] {
-    product = static_cast<Uint128>(NextRandom()) * range;
+  while (product.low < threshold) [[unlikely]] {
+    product = Multiply(NextRandom(), range);
   }
   // clang-format on
-  return static_cast<int64_t>(product >> 64);
+  return static_cast<int64_t>(product.high);
 }

@@ -90,7 +90,7 @@ bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue) {
   const uint64_t words = static_cast<uint64_t>(capacity) / kValueBlockSize * list.width;
   if (words == 0) return true;
   if (words > SIZE_MAX / sizeof(uint64_t)) return false;
-  const uint64_t bytes = words * sizeof(uint64_t);
+  const size_t bytes = static_cast<size_t>(words) * sizeof(uint64_t);
   if (!MachineCouldHold(bytes)) return false;
   // Anonymous memory straight from the kernel, so that a request beyond
   // what the machine can hold fails here rather than during the throws.
