@@ -4,36 +4,46 @@
 # with lintian and hardening-check. Any lintian tag, even a pedantic or an
 # informational one, fails the build.
 #
-#   packaging/build-deb.sh [build-dir]      (default build-package)
+#   packaging/build-deb.sh [architecture]
 #
-# Needs cmake, g++, dpkg-dev, file, lintian and devscripts.
+# builds for this machine into build-package/, or for another Debian
+# architecture (arm64, i386, s390x) with Debian's cross compiler
+# (g++-<triple>) into build-package-<architecture>/. Needs cmake, g++,
+# dpkg-dev, file, lintian and devscripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-package}
+architecture=${1:-$(dpkg --print-architecture)}
+build=build-package
+cross=()
+if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+  build=build-package-$architecture
+  cross=(-DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$(dpkg-architecture -a "$architecture" -q DEB_HOST_GNU_TYPE 2>/dev/null).cmake")
+fi
 
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+eval "$(DEB_HOST_ARCH=$architecture DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 # Beyond Debian 12's defaults: stack clash protection; fortify level 3,
 # which GCC 12 and glibc 2.36 support, and which also checks copies whose
 # bounds are known only at run time (the copy into the message buffer); and
 # on x86 the code is built for control-flow protection.
 cppflags=${CPPFLAGS/_FORTIFY_SOURCE=2/_FORTIFY_SOURCE=3}
 cxxflags="$CXXFLAGS -fstack-clash-protection"
-case $(dpkg --print-architecture) in
+case $architecture in
   amd64 | i386) cxxflags+=" -fcf-protection" ;;
 esac
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+cmake -S . -B "$build" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags $cppflags" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS"
 cmake --build "$build" --parallel
 (cd "$build" && cpack -G DEB)
-package=$(ls "$build"/dice_*.deb)
+package=$(ls "$build"/dice_*_"$architecture".deb)
 
 lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$package"
 # The program is built for control-flow protection (endbr64 at every
 # indirect branch target of its own code), but the ELF marking needs every
 # linked object to carry it, and Debian 12's C start files (Scrt1.o, crti.o
 # and crtn.o of libc6-dev 2.36) do not: no dynamically linked program of
-# Debian 12 gets it, a one-line C program included. So that check is left out.
+# Debian 12 gets it, a one-line C program included; and hardening-check
+# knows no such marking for other machines. So that check is left out.
 dpkg-deb -x "$package" "$build/unpacked"
 hardening-check --nocfprotection "$build/unpacked/usr/bin/dice"
 echo "$package: lintian clean, hardened"

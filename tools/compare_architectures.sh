@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs dice as built for this machine (build/dice) and as cross-built for
+# others (build-<triple>/dice, under qemu-user) with the clock pinned by
+# faketime, on a set of runs that covers every kind of output: small and
+# huge dice, long lists, the refusals, the usage text and every message.
+# Fails unless standard output, standard error and the exit status are the
+# same bytes on every machine.
+#
+#   tools/compare_architectures.sh aarch64-linux-gnu i686-linux-gnu s390x-linux-gnu
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+runs=(
+  ""
+  "-s 6 -t 10"
+  "-s 2 -t 100000"
+  "-s 20 -t 300000"
+  "-s 1 -t 1000"
+  "-s 1000000 -t 1000"
+  "-s 4294967296 -t 1000"
+  "-s 4294967297 -t 1000"
+  "-s 10000000000000000 -t 1000"
+  "-s 9223372036854775807 -t 1000"
+  "-s 0x10 -t 0b101"
+  "-s 1_000 -t 010"
+  "-t 0"
+  "-t -5"
+  "-s -9223372036854775808 -t 0"
+  "-s 0 -t 1"
+  "-s -7 -t 3"
+  "-t 4000000000000"
+  "-t 9223372036854775807"
+  "-h"
+  "--help=yes"
+  "-x"
+  "-s6"
+  "---s 6"
+  "-=6"
+  "-t"
+  "-s 0x"
+  "-s 08"
+  "-s 9223372036854775808"
+  "-s 99999999999999999999x"
+  "-t=3=4"
+)
+
+# Runs one machine's dice through all runs, each result in its own folder.
+run_all() {
+  local name=$1
+  shift
+  local i=0
+  for run in "${runs[@]}"; do
+    mkdir -p "$work/$name/$i"
+    # shellcheck disable=SC2086 # the words of a run are split on purpose
+    TZ=UTC faketime -f '2040-06-01 12:00:00' "$@" $run >"$work/$name/$i/out" 2>"$work/$name/$i/err" &&
+      echo 0 >"$work/$name/$i/status" || echo $? >"$work/$name/$i/status"
+    i=$((i + 1))
+  done
+  # A value that is not valid UTF-8, which the words above cannot carry.
+  mkdir -p "$work/$name/$i"
+  TZ=UTC faketime -f '2040-06-01 12:00:00' "$@" -t $'\xff\x01\u00a0"' >"$work/$name/$i/out" 2>"$work/$name/$i/err" &&
+    echo 0 >"$work/$name/$i/status" || echo $? >"$work/$name/$i/status"
+}
+
+# Argument 0 is the same everywhere, for the usage text.
+run_all native bash -c 'exec -a dice build/dice "$@"' dice
+for triple in "$@"; do
+  machine=${triple%%-*}
+  machine=${machine/i686/i386}
+  # The clock tool's library is this machine's, not for the emulated program.
+  run_all "$triple" "qemu-$machine" -L "/usr/$triple" -U LD_PRELOAD -0 dice "build-$triple/dice"
+done
+
+failed=0
+for triple in "$@"; do
+  if diff -r "$work/native" "$work/$triple" >"$work/diff"; then
+    echo "$triple: the same bytes and statuses as $(uname -m) in all $((${#runs[@]} + 1)) runs"
+  else
+    echo "$triple differs from $(uname -m):" >&2
+    head -n 40 "$work/diff" >&2
+    failed=1
+  fi
+done
+exit "$failed"
