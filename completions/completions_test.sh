@@ -24,17 +24,20 @@ fish_candidates() {
 }
 
 # zsh completes only in its line editor: a zsh on a pseudo-terminal is given
-# the line and a tab, and a wrapper of compadd records what is offered.
+# the line and a tab, a wrapper of compadd records what is offered, and a
+# function that zsh calls when the completion is over writes a marker.
 zsh_candidates() {
-  rm -f "$work/zsh"
+  rm -f "$work/zsh" "$work/zsh-done"
   zsh -f -c '
     zmodload zsh/zpty
     zpty z zsh -f -i
     zpty -w z "PROMPT=\"\"; fpath=($PWD \$fpath); autoload -Uz compinit; compinit -u -D"
     zpty -w z "compadd() { local -a words; builtin compadd -O words \"\$@\"; print -rl -- \$words >>$1; builtin compadd \"\$@\" }"
+    zpty -w z "completed() { print done >$1-done }; comppostfuncs=(completed)"
     zpty -n -w z "$2"$'"'"'\t'"'"'
-    sleep 1
+    for i in {1..200}; do [[ -f $1-done ]] && break; sleep 0.1; done
     zpty -d z' zsh "$work/zsh" "$1"
+  [[ -f $work/zsh-done ]] || echo "zsh did not finish completing \"$1\"" >&2
   [[ -f $work/zsh ]] && sed '/^$/d' "$work/zsh" | sort -u
   return 0
 }
