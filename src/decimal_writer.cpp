@@ -137,12 +137,8 @@ size_t FormatDecimal(int64_t value, char* out) {
 
 size_t FormatDecimalAndSpace(uint64_t value, char* out) {
   // The faces of every common die are small values: one eight-byte copy
-  // writes the digits and the space after them.
-  if (value < kSmallDecimals) {
-    const uint64_t form = kSmallDecimalForms[static_cast<size_t>(value)];
-    StoreLowByteFirst(form, out);
-    return static_cast<size_t>(form >> 56) + 1;
-  }
+  // writes the digits and the space after them, which the table's forms hold.
+  if (value < kSmallDecimals) return WriteSmallDecimal(value, out) + 1;
   const size_t length = FormatMagnitude(value, out);
   out[length] = ' ';
   return length + 1;

@@ -44,6 +44,7 @@ runs=(
   "-s 9223372036854775808"
   "-s 99999999999999999999x"
   "-t=3=4"
+  $'-t \xff\x01\u00a0"'  # a value that is not valid UTF-8 (no space in it, so one word)
 )
 
 # Runs one machine's dice through all runs, each result in its own folder.
@@ -58,10 +59,6 @@ run_all() {
       echo 0 >"$work/$name/$i/status" || echo $? >"$work/$name/$i/status"
     i=$((i + 1))
   done
-  # A value that is not valid UTF-8, which the words above cannot carry.
-  mkdir -p "$work/$name/$i"
-  TZ=UTC faketime -f '2040-06-01 12:00:00' "$@" -t $'\xff\x01\u00a0"' >"$work/$name/$i/out" 2>"$work/$name/$i/err" &&
-    echo 0 >"$work/$name/$i/status" || echo $? >"$work/$name/$i/status"
 }
 
 # Argument 0 is the same everywhere, for the usage text.
@@ -76,7 +73,7 @@ done
 failed=0
 for triple in "$@"; do
   if diff -r "$work/native" "$work/$triple" >"$work/diff"; then
-    echo "$triple: the same bytes and statuses as $(uname -m) in all $((${#runs[@]} + 1)) runs"
+    echo "$triple: the same bytes and statuses as $(uname -m) in all ${#runs[@]} runs"
   else
     echo "$triple differs from $(uname -m):" >&2
     head -n 40 "$work/diff" >&2
