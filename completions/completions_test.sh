@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the completions of each shell: after "dice -" the options and the
-# help request are offered, after "-s " or "-t " nothing (a number is due).
+# help request are offered, after "dice --" their long forms, after "-s " or
+# "-t " (in either form) nothing, as a number is due.
 #
 #   completions/completions_test.sh
 set -euo pipefail
@@ -54,14 +55,29 @@ check() {
 for shell in bash fish zsh; do
   command -v "$shell" >/dev/null || { echo "$shell is not installed" >&2; exit 1; }
 done
-check bash "dice -" "-h -s -t"
-check bash "dice -s " ""
-check bash "dice -s 6 -t " ""
-check fish "dice -" "-h -s -t"
-check fish "dice -s " ""
-check fish "dice -s 6 -t " ""
-check zsh "dice -" "--help -h -help -s -t"
-check zsh "dice -s " ""
-check zsh "dice -s 6 -t " ""
+# shell | command line | what it must offer, sorted
+cases=(
+  'bash|dice -|-h -s -t'
+  'bash|dice --|--help --s --t'
+  'bash|dice -s |'
+  'bash|dice --s |'
+  'bash|dice -s 6 -t |'
+  'bash|dice -s 6 --t |'
+  'fish|dice -|--help --s --t -h -s -t'
+  'fish|dice --|--help --s --t'
+  'fish|dice -s |'
+  'fish|dice --s |'
+  'fish|dice -s 6 --t |'
+  'zsh|dice -|--help --s --t -h -help -s -t'
+  'zsh|dice --|--help --s --t'
+  'zsh|dice -s |'
+  'zsh|dice --s |'
+  'zsh|dice -s 6 --t |'
+  'zsh|dice -s 6 -|--help --t -h -help -t'
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r shell line expected <<<"$case"
+  check "$shell" "$line" "$expected"
+done
 ((failures == 0)) && echo "bash, fish and zsh complete dice as they should"
 exit $((failures != 0))

@@ -1,5 +1,5 @@
-# bash completion for dice: the options, and nothing after -s or -t, where a
-# number is due.
+# bash completion for dice: the options (their long forms after "--"), and
+# nothing after -s or -t, where a number is due.
 _dice() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD - 1]}
@@ -7,8 +7,9 @@ _dice() {
   case $previous in
     -s | --s | -t | --t) return ;;
   esac
-  if [[ -z $current || $current == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-s -t -h' -- "$current")
-  fi
+  case $current in
+    --*) mapfile -t COMPREPLY < <(compgen -W '--s --t --help' -- "$current") ;;
+    -* | '') mapfile -t COMPREPLY < <(compgen -W '-s -t -h' -- "$current") ;;
+  esac
 }
 complete -F _dice dice
