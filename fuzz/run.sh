@@ -12,7 +12,7 @@ seconds=${1:-600}
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DDICE_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz --target command_line_fuzzer --parallel
+cmake --build build-fuzz --target command_line_fuzzer --parallel "$(nproc)"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -8,8 +8,9 @@
 #
 # builds for this machine into build-package/, or for another Debian
 # architecture (arm64, i386, s390x) with Debian's cross compiler
-# (g++-<triple>) into build-package-<architecture>/. Needs cmake, g++,
-# dpkg-dev, file, lintian and devscripts.
+# (g++-<triple>) into build-package-<architecture>/. The Maintainer field
+# is DICE_PACKAGE_MAINTAINER from the environment, else the project's
+# default. Needs cmake, g++, dpkg-dev, file, lintian and devscripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 architecture=${1:-$(dpkg --print-architecture)}
@@ -31,9 +32,16 @@ case $architecture in
   amd64 | i386) cxxflags+=" -fcf-protection" ;;
 esac
 
-cmake -S . -B "$build" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+# A maintainer given before, and not now, does not linger in the cache.
+if [ -n "${DICE_PACKAGE_MAINTAINER:-}" ]; then
+  maintainer=(-DDICE_PACKAGE_MAINTAINER="$DICE_PACKAGE_MAINTAINER")
+else
+  maintainer=(-UDICE_PACKAGE_MAINTAINER)
+fi
+
+cmake -S . -B "$build" "${cross[@]}" "${maintainer[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags $cppflags" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS"
-cmake --build "$build" --parallel
+cmake --build "$build" --parallel "$(nproc)"
 (cd "$build" && cpack -G DEB)
 package=$(ls "$build"/dice_*_"$architecture".deb)
 

@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing dice need and that
-# this machine lacks, and any others named on the command line: directly as
-# root, else through sudo.
+# Installs the Debian packages that dice needs and that this machine lacks:
 #
-#   tools/install_packages.sh [package...]
+#   tools/install_packages.sh build [package...]   what building needs
+#   tools/install_packages.sh test [package...]    that, and what the tests need
+#
+# and any other packages named. As root it installs them directly, else
+# through sudo; with neither, it names the missing packages and the command
+# to run as root, and fails.
 set -euo pipefail
+name=tools/install_packages.sh
 
-# The compilers and build tools; GoogleTest; faketime, for the replay of a
-# past second; zsh and fish, whose completions are tested with bash's.
-packages=(cmake make g++ libgtest-dev faketime zsh fish "$@")
+# Building: cmake, make and a C++ compiler. Testing: GoogleTest; faketime,
+# for the replay of a past second; zsh and fish, whose completions are
+# tested with bash's.
+case ${1:-} in
+  build) packages=(cmake make g++) ;;
+  test) packages=(cmake make g++ libgtest-dev faketime zsh fish) ;;
+  *)
+    echo "usage: $name build|test [package...]" >&2
+    exit 2
+    ;;
+esac
+shift
+packages+=("$@")
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
-  echo "tools/install_packages.sh: not a Debian system; install these yourself: ${packages[*]}" >&2
+  echo "$name: not a Debian system; install these yourself: ${packages[*]}" >&2
   exit 1
 fi
 missing=()
@@ -21,7 +35,14 @@ done
 [ "${#missing[@]}" -eq 0 ] && exit 0
 
 as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-echo "tools/install_packages.sh: installing ${missing[*]}" >&2
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "$name: missing packages: ${missing[*]}; as root, run: apt-get update && apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+echo "$name: installing ${missing[*]}" >&2
 "${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  -o DPkg::Lock::Timeout=600 "${missing[@]}"
