@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +125,11 @@ Outcome RunDice(const Launch& launch) {
       sigprocmask(SIG_BLOCK, &pipeOnly, nullptr);
     }
     setenv("TZ", "UTC", 1);
+    // A library preloaded into the tests, such as a clock tool's that a
+    // build under a shifted clock runs them with, would open files in the
+    // program (taking a closed standard output's number) and answer for its
+    // clock: the program runs without it, and a frozen clock is the test's.
+    for (const char* name : {"LD_PRELOAD", "FAKETIME", "FAKETIME_SHARED"}) unsetenv(name);
     if (launch.noArgumentVector && !emulated) {
       char* noArguments[] = {nullptr};
       execve(kProgram.c_str(), noArguments, environ);
@@ -335,7 +341,8 @@ TEST(DiceTest, RefusesADieWithoutFaces) {
 // The room for the whole list is asked for before the first throw, so a list
 // that cannot fit is refused at once instead of exhausting the machine.
 TEST(DiceTest, RefusesAListTooLargeForMemory) {
-  for (const std::string throws : {"9223372036854775807", "4000000000000"}) {
+  // 5.7 EB and 625 PB: more than any machine's address space.
+  for (const std::string throws : {"9223372036854775807", "1000000000000000000"}) {
     const Outcome outcome = RunDice({"-t", throws});
     EXPECT_EQ(outcome.exitStatus, 1) << throws;
     const std::string counts = "20\n" + throws + "\n";
@@ -405,16 +412,31 @@ TEST(DiceTest, WritesPastTheFileSizeLimitFailWithoutKillingTheRun) {
   }
 }
 
+// The wall clock in whole seconds, as the program reads it: the C library's
+// time() reads the kernel's coarse clock, whose second turns up to a tick
+// after the precise one's. Asked of the kernel itself, past any clock tool
+// preloaded into the tests (which the program runs without); 32-bit
+// machines have a call of their own for 64-bit seconds.
+time_t ClockSeconds() {
+  timespec now{};
+#ifdef SYS_clock_gettime64
+  syscall(SYS_clock_gettime64, CLOCK_REALTIME_COARSE, &now);
+#else
+  syscall(SYS_clock_gettime, CLOCK_REALTIME_COARSE, &now);
+#endif
+  return now.tv_sec;
+}
+
 // The seed is the wall clock in whole seconds: runs in the same second with
 // the same options give the same six lines, runs in another second others.
 TEST(DiceTest, SameSecondGivesTheSameThrows) {
   const std::vector<std::string> arguments = {"-s", "1000000", "-t", "20"};
   bool compared = false;
   for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
-    const time_t before = time(nullptr);
+    const time_t before = ClockSeconds();
     const Outcome first = RunDice(arguments);
     const Outcome second = RunDice(arguments);
-    if (time(nullptr) != before) continue;  // a second boundary fell between the runs
+    if (ClockSeconds() != before) continue;  // a second boundary fell between the runs
     CheckNormalRun(first, 1000000, 20, "first run");
     EXPECT_EQ(second.out, first.out);
     compared = true;
@@ -422,8 +444,8 @@ TEST(DiceTest, SameSecondGivesTheSameThrows) {
   ASSERT_TRUE(compared);
 
   const Outcome earlier = RunDice(arguments);
-  const time_t earlierSecond = time(nullptr);
-  while (time(nullptr) == earlierSecond) usleep(10000);
+  const time_t earlierSecond = ClockSeconds();
+  while (ClockSeconds() == earlierSecond) usleep(10000);
   EXPECT_NE(RunDice(arguments).out, earlier.out);
 }
 

@@ -93,14 +93,15 @@ TEST(ValueListTest, RoundTripsAtEveryWidth) {
 
 // The room is judged on the packed size, so a count far past what eight
 // bytes a value would allow is held when its values are narrow, and a
-// one-faced die needs no room at all.
+// one-faced die needs no room at all. The lists refused are larger than the
+// address space of any machine (2^57 bytes with five-level paging).
 TEST(ValueListTest, ReservesThePackedSize) {
   const struct {
     int64_t capacity;
     int64_t largest;
     bool held;
   } cases[] = {
-      {kMax, 1, true}, {kMax, 2, false}, {int64_t{1} << 40, 20, false},  // 640 GiB
+      {kMax, 1, true}, {kMax, 2, false}, {int64_t{1} << 60, 20, false},  // 640 PiB
       {0, 20, true},   {-5, 0, true},
   };
   for (const auto& c : cases) {
