@@ -10,10 +10,14 @@
 
 namespace {
 
+// The helpers below are forced inline: in an -O2 build, as distributions
+// make, GCC would otherwise call them from the loop that writes the list
+// line, for a fifth more instructions a value than in the release build.
+
 // Stores word at out with its lowest byte first, whatever the machine's byte
 // order: the text below is laid out in the bytes of a word from its low end,
 // the first character lowest. On a little-endian machine this is a copy.
-void StoreLowByteFirst(uint64_t word, char* out) {
+[[gnu::always_inline]] inline void StoreLowByteFirst(uint64_t word, char* out) {
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   std::memcpy(out, &word, sizeof word);
 }
@@ -45,7 +49,7 @@ constexpr std::array<uint64_t, kSmallDecimals> kSmallDecimalForms = [] {
 // halves, quarters and eighths are split in all lanes of the word at once,
 // by multiplications that divide exactly within their range: * 10486 >> 20
 // by 100 below 10^4, * 103 >> 10 by 10 below 100.
-uint64_t EightDigitValues(uint64_t n) {
+[[gnu::always_inline]] inline uint64_t EightDigitValues(uint64_t n) {
   uint64_t lanes = (n / 10000) | ((n % 10000) << 32);
   const uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007F;
   lanes = hundreds | ((lanes - hundreds * 100) << 16);
@@ -57,7 +61,7 @@ constexpr uint64_t kAsciiZeros = 0x3030303030303030;
 
 // Writes n < 10^8 without leading zeros (a lone 0 for zero) as eight bytes,
 // of which the returned count are the digits.
-size_t WriteLeadingDigits(uint64_t n, char* out) {
+[[gnu::always_inline]] inline size_t WriteLeadingDigits(uint64_t n, char* out) {
   const uint64_t digits = EightDigitValues(n);
   const int leadingZeros = digits == 0 ? 7 : std::countr_zero(digits) / 8;
   StoreLowByteFirst((digits >> (8 * leadingZeros)) + kAsciiZeros, out);
@@ -66,14 +70,16 @@ size_t WriteLeadingDigits(uint64_t n, char* out) {
 
 // Writes n < 10^4 without leading zeros as eight bytes, of which the
 // returned count are the digits.
-size_t WriteSmallDecimal(uint64_t n, char* out) {
+[[gnu::always_inline]] inline size_t WriteSmallDecimal(uint64_t n, char* out) {
   const uint64_t form = kSmallDecimalForms[static_cast<size_t>(n)];
   StoreLowByteFirst(form, out);
   return static_cast<size_t>(form >> 56);
 }
 
 // Writes n < 10^8 as exactly eight digits.
-void WriteEightDigits(uint64_t n, char* out) { StoreLowByteFirst(EightDigitValues(n) + kAsciiZeros, out); }
+[[gnu::always_inline]] inline void WriteEightDigits(uint64_t n, char* out) {
+  StoreLowByteFirst(EightDigitValues(n) + kAsciiZeros, out);
+}
 
 #if defined(__SSE2__)
 // The eight decimal digits of n < 10^8 in the eight 16-bit lanes of a vector,
@@ -82,7 +88,7 @@ void WriteEightDigits(uint64_t n, char* out) { StoreLowByteFirst(EightDigitValue
 // half, times four, fills four lanes, whose two high multiplications take
 // x / 1000, x / 100, x / 10 and x, the prefixes of its digits; taking ten
 // times the shorter prefix from each leaves the digits.
-__m128i EightDigitLanes(uint64_t n) {
+[[gnu::always_inline]] inline __m128i EightDigitLanes(uint64_t n) {
   const __m128i whole = _mm_cvtsi32_si128(static_cast<int>(n));
   const __m128i high = _mm_srli_epi64(_mm_mul_epu32(whole, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
   const __m128i low = _mm_sub_epi32(whole, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
@@ -99,20 +105,20 @@ __m128i EightDigitLanes(uint64_t n) {
 
 // Writes n < 10^16 as exactly sixteen digits: the lower digits of every
 // value from 10^16 up, which are most of the throws of a huge die.
-void WriteSixteenDigits(uint64_t n, char* out) {
+[[gnu::always_inline]] inline void WriteSixteenDigits(uint64_t n, char* out) {
   const __m128i digits = _mm_packus_epi16(EightDigitLanes(n / kTenToThe8), EightDigitLanes(n % kTenToThe8));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
 }
 #else
 // Without SSE2, in two blocks of eight.
-void WriteSixteenDigits(uint64_t n, char* out) {
+[[gnu::always_inline]] inline void WriteSixteenDigits(uint64_t n, char* out) {
   WriteEightDigits(n / kTenToThe8, out);
   WriteEightDigits(n % kTenToThe8, out + 8);
 }
 #endif
 
 // Writes n in decimal, without leading zeros; returns the length.
-size_t FormatMagnitude(uint64_t n, char* out) {
+[[gnu::always_inline]] inline size_t FormatMagnitude(uint64_t n, char* out) {
   if (n < kTenToThe8) return WriteLeadingDigits(n, out);
   if (n < kTenToThe16) {
     const size_t length = WriteLeadingDigits(n / kTenToThe8, out);

@@ -20,7 +20,9 @@ uint64_t SplitMix64(uint64_t& counter) {
   return z ^ (z >> 31);
 }
 
-uint64_t NextRandom() {
+// xoshiro256** (Blackman and Vigna, 2018). Forced inline, as -O2 would not
+// inline it into the throws' loop and its state would leave the registers.
+[[gnu::always_inline]] inline uint64_t NextRandom() {
   const uint64_t result = std::rotl(state[1] * 5, 7) * 9;
   const uint64_t shifted = state[1] << 17;
   state[2] ^= state[0];
