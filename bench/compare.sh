@@ -7,10 +7,10 @@
 #
 # Each round runs the two commands of a case one after the other with
 # hyperfine, so that both see the same state of a shared machine; the
-# medians are taken over all rounds. The last two rows run ten billion
+# medians are taken over all rounds. The last row runs ten billion
 # throws (about a minute, 6 GB of memory). Needs hyperfine, shuf
-# (coreutils), GNU time (/usr/bin/time), python3, and build/output_check
-# beside dice.
+# (coreutils), GNU time (/usr/bin/time), python3, and output_check beside
+# dice (cmake --build build --target output_check).
 set -euo pipefail
 
 dice=$(realpath "${1:-build/dice}")
@@ -20,9 +20,11 @@ huge=9223372036854775807
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for tool in hyperfine shuf /usr/bin/time python3 "$check"; do
+for tool in hyperfine shuf /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "bench/compare.sh: $tool is missing" >&2; exit 1; }
 done
+[ -x "$check" ] ||
+  { echo "bench/compare.sh: $check is missing: cmake --build $(dirname "$dice") --target output_check" >&2; exit 1; }
 
 # Prints the median seconds of each command over all rounds, one per line.
 medians() {

@@ -1,24 +1,37 @@
 #!/usr/bin/env bash
 # Builds the Debian package as Debian builds its own programs, with the
-# flags of dpkg-buildflags and every hardening feature on, then checks it
-# with lintian and hardening-check. Any lintian tag, even a pedantic or an
-# informational one, fails the build.
+# flags of dpkg-buildflags and every hardening feature on, runs the whole
+# test suite on the program it ships, then checks the package with lintian
+# and hardening-check. Any lintian tag, even a pedantic or an informational
+# one, fails the build.
 #
 #   packaging/build-deb.sh [architecture]
 #
 # builds for this machine into build-package/, or for another Debian
 # architecture (arm64, i386, s390x) with Debian's cross compiler
-# (g++-<triple>) into build-package-<architecture>/. The Maintainer field
-# is DICE_PACKAGE_MAINTAINER from the environment, else the project's
-# default. Needs cmake, g++, dpkg-dev, file, lintian and devscripts.
+# (g++-<triple>) into build-package-<architecture>/, whose tests run under
+# qemu-user. The Maintainer field is DICE_PACKAGE_MAINTAINER from the
+# environment, else the project's default. Needs what the tests need, and
+# dpkg-dev, file, lintian and devscripts.
+#
+# The package is the same, byte for byte, whatever the folder, the umask,
+# the time zone, the locale and the day of the build: its time stamps are
+# the release's (the changelog's top entry), its modes are fixed, and the
+# tools read and write in the C locale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+umask 022
+export LC_ALL=C TZ=UTC
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l packaging/changelog -STimestamp)}
+export SOURCE_DATE_EPOCH
+
 architecture=${1:-$(dpkg --print-architecture)}
 build=build-package
 cross=()
 if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
   build=build-package-$architecture
-  cross=(-DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$(dpkg-architecture -a "$architecture" -q DEB_HOST_GNU_TYPE 2>/dev/null).cmake")
+  triple=$(dpkg-architecture -a "$architecture" -q DEB_HOST_GNU_TYPE 2>/dev/null)
+  cross=(-DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$triple.cmake")
 fi
 
 eval "$(DEB_HOST_ARCH=$architecture DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
@@ -39,9 +52,12 @@ else
   maintainer=(-UDICE_PACKAGE_MAINTAINER)
 fi
 
-cmake -S . -B "$build" "${cross[@]}" "${maintainer[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+cmake -S . -B "$build" "${cross[@]}" "${maintainer[@]}" -DDICE_DEBIAN_PACKAGE=ON \
+  -DCPACK_DEBIAN_PACKAGE_ARCHITECTURE="$architecture" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS="$cxxflags $cppflags" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS"
 cmake --build "$build" --parallel "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)"
+rm -f "$build"/dice_*.deb
 (cd "$build" && cpack -G DEB)
 package=$(ls "$build"/dice_*_"$architecture".deb)
 
@@ -52,6 +68,7 @@ lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$packag
 # and crtn.o of libc6-dev 2.36) do not: no dynamically linked program of
 # Debian 12 gets it, a one-line C program included; and hardening-check
 # knows no such marking for other machines. So that check is left out.
+rm -rf "$build/unpacked"
 dpkg-deb -x "$package" "$build/unpacked"
 hardening-check --nocfprotection "$build/unpacked/usr/bin/dice"
-echo "$package: lintian clean, hardened"
+echo "$package: tested, lintian clean, hardened"

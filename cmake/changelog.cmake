@@ -1,0 +1,31 @@
+# Reads the top entry of packaging/changelog, the release being made: its
+# version must be the project's, and its date becomes DICE_RELEASE_DATE
+# (YYYY-MM-DD), the date in the manual page's header.
+set(changelog ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+file(STRINGS ${changelog} changelogHeading LIMIT_COUNT 1)
+if(NOT changelogHeading MATCHES "^dice \\(([^)]+)\\)" OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog begins with \"${changelogHeading}\", not with an entry "
+                      "for dice ${PROJECT_VERSION}, the version in CMakeLists.txt: add one")
+endif()
+# The entry's trailer: " -- Name <address>  Mon, 21 Dec 2026 12:00:00 +0000".
+file(STRINGS ${changelog} changelogTrailer REGEX "^ -- " LIMIT_COUNT 1)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(releaseMonth -1)
+if(changelogTrailer MATCHES ", ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  set(releaseDay ${CMAKE_MATCH_1})
+  set(releaseYear ${CMAKE_MATCH_3})
+  list(FIND months ${CMAKE_MATCH_2} releaseMonth)
+endif()
+if(releaseMonth EQUAL -1)
+  message(FATAL_ERROR "packaging/changelog: no date in the top entry's trailer \"${changelogTrailer}\"")
+endif()
+math(EXPR releaseMonth "${releaseMonth} + 1")
+string(LENGTH "${releaseDay}" dayDigits)
+if(dayDigits EQUAL 1)
+  set(releaseDay 0${releaseDay})
+endif()
+if(releaseMonth LESS 10)
+  set(releaseMonth 0${releaseMonth})
+endif()
+set(DICE_RELEASE_DATE ${releaseYear}-${releaseMonth}-${releaseDay})
