@@ -4,9 +4,13 @@
 set(changelog ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
 file(STRINGS ${changelog} changelogHeading LIMIT_COUNT 1)
-if(NOT changelogHeading MATCHES "^dice \\(([^)]+)\\)" OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "packaging/changelog begins with \"${changelogHeading}\", not with an entry "
-                      "for dice ${PROJECT_VERSION}, the version in CMakeLists.txt: add one")
+set(changelogVersion "")
+if(changelogHeading MATCHES "^dice \\(([^)]+)\\)")
+  set(changelogVersion ${CMAKE_MATCH_1})
+endif()
+if(NOT changelogVersion STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog's top entry is for \"${changelogVersion}\", not for "
+                      "${PROJECT_VERSION}, the version in CMakeLists.txt: add an entry for it at the top")
 endif()
 # The entry's trailer: " -- Name <address>  Mon, 21 Dec 2026 12:00:00 +0000".
 file(STRINGS ${changelog} changelogTrailer REGEX "^ -- " LIMIT_COUNT 1)
