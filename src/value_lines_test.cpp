@@ -32,7 +32,7 @@ class CapturedOutputTest : public testing::Test {
   std::string Captured() const {
     std::string text(static_cast<size_t>(lseek(capture_, 0, SEEK_END)), '\0');
     EXPECT_EQ(pread(capture_, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-    ftruncate(capture_, 0);
+    EXPECT_EQ(ftruncate(capture_, 0), 0);
     lseek(capture_, 0, SEEK_SET);
     return text;
   }
