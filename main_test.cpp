@@ -23,8 +23,9 @@ namespace {
 
 const std::string kProgram = DICE_PROGRAM;
 
-// The command that runs a program built for another machine (qemu-user and
-// its options), word by word; none for a native build.
+// The command that runs the program here (qemu-user and its options, for a
+// program built for another machine or linked statically), word by word;
+// none for a program that runs directly.
 std::vector<std::string> EmulatorWords() {
   std::vector<std::string> words;
   std::istringstream emulator(DICE_EMULATOR);

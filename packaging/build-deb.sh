@@ -8,9 +8,10 @@
 #   packaging/build-deb.sh [architecture]
 #
 # builds for this machine into build-package/, or for another Debian
-# architecture (arm64, i386, s390x) with Debian's cross compiler
-# (g++-<triple>) into build-package-<architecture>/, whose tests run under
-# qemu-user. The Maintainer field is DICE_PACKAGE_MAINTAINER from the
+# architecture (arm64, armhf, armel, i386, mips64el, mipsel, ppc64el,
+# riscv64, s390x, powerpc: those with a toolchain file for their target in
+# cmake/toolchains) with Debian's cross compiler (g++-<target>) into
+# build-package-<architecture>/, whose tests run under qemu-user. The Maintainer field is DICE_PACKAGE_MAINTAINER from the
 # environment, else the project's default. Needs what the tests need, and
 # dpkg-dev, file, lintian and devscripts.
 #

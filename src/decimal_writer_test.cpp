@@ -51,18 +51,27 @@ TEST(FormatDecimalTest, AgreesWithTheStandardConversion) {
 
 // The low sixteen digits of large values are split in blocks of eight by
 // fixed-point multiplications; every block value is checked, in both blocks.
+// Under emulation, where that takes minutes, a spread sample: every
+// 9973rd block (a prime stride, so every digit takes every value in every
+// place), and the last.
 TEST(FormatDecimalTest, WritesEveryEightDigitBlock) {
-  char expected[] = "1000000000000000000";
-  char* const high = expected + 3;
-  char* const low = expected + 11;
-  for (int64_t block = 0; block < 100000000; ++block) {
+#ifdef DICE_EMULATED
+  constexpr int64_t kStride = 9973;
+#else
+  constexpr int64_t kStride = 1;
+#endif
+  constexpr int64_t kBlocks = 100000000;
+  const auto check = [](int64_t block) {
+    char expected[] = "1000000000000000000";
+    for (int64_t place = 7, rest = block; place >= 0; --place, rest /= 10) {
+      expected[3 + place] = expected[11 + place] = static_cast<char>('0' + rest % 10);
+    }
     char digits[kMaxDecimalLength];
     const int64_t value = 1000000000000000000 + block * 100000000 + block;
     ASSERT_EQ(std::string_view(digits, FormatDecimal(value, digits)), expected) << value;
-    // Count both blocks up by one, as an odometer does.
-    for (int i = 7; i >= 0 && ++high[i] > '9'; --i) high[i] = '0';
-    std::memcpy(low, high, 8);
-  }
+  };
+  for (int64_t block = 0; block < kBlocks; block += kStride) check(block);
+  check(kBlocks - 1);
 }
 
 // A list element is the decimal form and a space, whether it comes from the

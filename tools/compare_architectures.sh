@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs dice as built for this machine (build/dice) and as cross-built for
-# others (build-<triple>/dice, under qemu-user) with the clock pinned by
-# faketime, on a set of runs that covers every kind of output: small and
-# huge dice, long lists, the refusals, the usage text and every message.
-# Fails unless standard output, standard error and the exit status are the
-# same bytes on every machine.
+# Runs dice as built for this machine (build/dice) and as built in each
+# build folder given (for another machine, or linked statically: then under
+# qemu-user, as the folder's dice-emulator says) with the clock pinned by
+# faketime past 2038, on a set of runs that covers every kind of output:
+# small and huge dice, long lists, the refusals, the usage text and every
+# message. Fails unless standard output, standard error and the exit status
+# are the same bytes for every build.
 #
-#   tools/compare_architectures.sh aarch64-linux-gnu i686-linux-gnu s390x-linux-gnu
+#   tools/compare_architectures.sh build-aarch64-linux-gnu build-static ...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -63,19 +64,23 @@ run_all() {
 
 # Argument 0 is the same everywhere, for the usage text.
 run_all native bash -c 'exec -a dice build/dice "$@"' dice
-for triple in "$@"; do
-  machine=${triple%%-*}
-  machine=${machine/i686/i386}
-  # The clock tool's library is this machine's, not for the emulated program.
-  run_all "$triple" "qemu-$machine" -L "/usr/$triple" -U LD_PRELOAD -0 dice "build-$triple/dice"
+for build in "$@"; do
+  read -r -a emulator <"$build/dice-emulator" || true
+  if [ "${#emulator[@]}" -eq 0 ]; then
+    run_all "${build//\//_}" bash -c 'exec -a dice "$0" "$@"' "$build/dice"
+  else
+    # The clock tool's library pins the emulator's clock, and stays out of
+    # the program, for which it is not built.
+    run_all "${build//\//_}" "${emulator[@]}" -U LD_PRELOAD -0 dice "$build/dice"
+  fi
 done
 
 failed=0
-for triple in "$@"; do
-  if diff -r "$work/native" "$work/$triple" >"$work/diff"; then
-    echo "$triple: the same bytes and statuses as $(uname -m) in all ${#runs[@]} runs"
+for build in "$@"; do
+  if diff -r "$work/native" "$work/${build//\//_}" >"$work/diff"; then
+    echo "$build: the same bytes and statuses as build/dice in all ${#runs[@]} runs"
   else
-    echo "$triple differs from $(uname -m):" >&2
+    echo "$build differs from build/dice:" >&2
     head -n 40 "$work/diff" >&2
     failed=1
   fi
