@@ -46,6 +46,7 @@ struct Launch {
   bool errorReaderGone = false;
   bool errorToFile = false;
   bool noFileRoom = false;                // a file-size limit of 0 (ulimit -f 0)
+  rlim_t addressSpace = RLIM_INFINITY;    // the address-space limit (ulimit -v)
   std::optional<std::string> frozenTime;  // run under faketime at this time
   bool noArgumentVector = false;
 };
@@ -107,7 +108,11 @@ Outcome RunDice(const Launch& launch) {
     if (launch.sink == Sink::kReaderGone) outFd = WriteEndWithoutReader();
     if (launch.sink == Sink::kFull) outFd = open("/dev/full", O_WRONLY);
     if (launch.sink == Sink::kFile) outFd = ScratchFile();
-    if (launch.sink == Sink::kNonBlockingPipe) fcntl(outFd, F_SETFL, O_NONBLOCK);
+    if (launch.sink == Sink::kNonBlockingPipe) {
+      // The smallest pipe there is: a piece of the list line never fits.
+      fcntl(outFd, F_SETPIPE_SZ, 4096);
+      fcntl(outFd, F_SETFL, O_NONBLOCK);
+    }
     dup2(outFd, STDOUT_FILENO);
     if (launch.sink == Sink::kClosed) close(STDOUT_FILENO);
     int errFd = errPipe[1];
@@ -117,6 +122,10 @@ Outcome RunDice(const Launch& launch) {
     if (launch.noFileRoom) {
       const rlimit none{0, 0};
       setrlimit(RLIMIT_FSIZE, &none);
+    }
+    if (launch.addressSpace != RLIM_INFINITY) {
+      const rlimit addressSpace{launch.addressSpace, launch.addressSpace};
+      setrlimit(RLIMIT_AS, &addressSpace);
     }
     if (launch.pipeSignal == PipeSignal::kIgnored) signal(SIGPIPE, SIG_IGN);
     if (launch.pipeSignal == PipeSignal::kBlocked) {
@@ -263,8 +272,9 @@ TEST(DiceTest, LongListLineArrivesWhole) {
   EXPECT_EQ(values.size(), 1000000u);
 }
 
-// A pipe that another program set non-blocking fills up far faster than the
-// reader empties it; the program must wait for room rather than drop output.
+// A pipe that another program set non-blocking, and a small one, fills up
+// far faster than the reader empties it: writes fail with EAGAIN, and the
+// program must wait for room rather than drop output.
 TEST(DiceTest, NonBlockingOutputLosesNothing) {
   Launch launch;
   launch.sink = Sink::kNonBlockingPipe;
@@ -350,6 +360,26 @@ TEST(DiceTest, RefusesAListTooLargeForMemory) {
     EXPECT_EQ(outcome.out, counts + counts) << throws;
     EXPECT_EQ(outcome.err, "dice: not enough memory to hold " + throws + " throws\n") << throws;
   }
+}
+
+// Under an address-space limit (ulimit -v), the room for a list beyond it is
+// refused by the kernel before the first throw, while a list within it is
+// thrown as usual. An emulator would meet the limit itself, not the program.
+TEST(DiceTest, RefusesAListBeyondTheAddressSpaceLimit) {
+#ifdef DICE_SANITIZED
+  GTEST_SKIP() << "a sanitized program reserves more address space than any such limit";
+#endif
+  if (!EmulatorWords().empty()) GTEST_SKIP() << "the limit would bind the emulator, not the program";
+  Launch launch;
+  launch.addressSpace = rlim_t{64} << 20;
+  launch.arguments = {"-t", "160000000"};  // 100 MB
+  const Outcome refused = RunDice(launch);
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.out, "20\n160000000\n20\n160000000\n");
+  EXPECT_EQ(refused.err, "dice: not enough memory to hold 160000000 throws\n");
+
+  launch.arguments = {"-t", "1000000"};  // 625 kB
+  CheckNormalRun(RunDice(launch), 20, 1000000, "within the limit");
 }
 
 TEST(DiceTest, ReaderGoneEndsTheRunBySigpipe) {
@@ -457,13 +487,29 @@ TEST(DiceTest, ReplaysThePastSecondThatTheClockShows) {
 #ifdef DICE_SANITIZED
   GTEST_SKIP() << "clock tools cannot be preloaded into a sanitized program";
 #endif
-  Launch launch;
-  launch.arguments = {"-s", "1000000", "-t", "5"};
-  launch.frozenTime = "2026-12-21 10:00:00";  // UTC
-  for (int run = 0; run < 2; ++run) {
-    const Outcome outcome = RunDice(launch);
-    EXPECT_EQ(outcome.err, "") << "(is faketime installed?)";
-    EXPECT_EQ(outcome.out, "1000000\n5\n1000000\n5\n[318854 24971 272373 133541 511237]\n1260976\n");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* out;
+  } cases[] = {
+      {{"-s", "1000000", "-t", "5"},
+       "1000000\n5\n1000000\n5\n[318854 24971 272373 133541 511237]\n1260976\n"},
+      // 3 * 2^61 faces: a quarter of the draws are rejected, to keep every
+      // face equally likely, and the throws follow from which.
+      {{"-s", "6917529027641081856", "-t", "8"},
+       "6917529027641081856\n8\n6917529027641081856\n8\n"
+       "[172736938471055363 1884144238964231718 923768294081931313 3536495461234652780 "
+       "3841142203045307543 6286194940160163167 1242676799674042385 1034666634979426087]\n"
+       "475081436901258740\n"},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.arguments = c.arguments;
+    launch.frozenTime = "2026-12-21 10:00:00";  // UTC
+    for (int run = 0; run < 2; ++run) {
+      const Outcome outcome = RunDice(launch);
+      EXPECT_EQ(outcome.err, "") << "(is faketime installed?)";
+      EXPECT_EQ(outcome.out, c.out) << Shown(c.arguments);
+    }
   }
 }
 

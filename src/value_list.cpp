@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "memory_room.h"
+
 namespace {
 
 // Lists from 4 MiB to 64 MiB ask the kernel for transparent huge pages: a
@@ -15,10 +17,15 @@ namespace {
 constexpr uint64_t kHugePagesFrom = uint64_t{4} << 20;
 constexpr uint64_t kHugePagesUpTo = uint64_t{64} << 20;
 
-// Whether the machine's memory and swap together could hold bytes. Under a
-// permissive overcommit policy the kernel grants any mapping, and a list that
-// can never be filled would only be found out when memory runs out.
-bool MachineCouldHold(uint64_t bytes) {
+// Whether this run can have bytes more of memory: what the kernel can give
+// it now, within its control groups' limits, or, where that cannot be read
+// (no /proc), the machine's memory and swap together. Under a permissive
+// overcommit policy the kernel grants any mapping, and a list that cannot
+// be filled would only be found out when memory runs out, by the OOM killer,
+// the run lost.
+bool RunCouldHold(uint64_t bytes) {
+  const uint64_t room = MemoryRoom();
+  if (room != UINT64_MAX) return bytes <= room;
   struct sysinfo machine {};
   if (sysinfo(&machine) != 0) return true;  // unknown: leave it to mmap
   const uint64_t units = uint64_t{machine.totalram} + uint64_t{machine.totalswap};
@@ -91,7 +98,7 @@ bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue) {
   if (words == 0) return true;
   if (words > SIZE_MAX / sizeof(uint64_t)) return false;
   const size_t bytes = static_cast<size_t>(words) * sizeof(uint64_t);
-  if (!MachineCouldHold(bytes)) return false;
+  if (!RunCouldHold(bytes)) return false;
   // Anonymous memory straight from the kernel, so that a request beyond
   // what the machine can hold fails here rather than during the throws.
   void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -109,35 +116,51 @@ void PackValueBlock(ValueList& list) {
   list.filled = 0;
 }
 
-size_t ReadValueBlock(ValueListReader& reader, uint64_t* values) {
+namespace {
+
+// The reader's next block: a packed one (its words), the values not yet
+// packed, or, past them, nothing (a count of 0).
+struct NextBlock {
+  bool packed;
+  const uint64_t* words;
+  size_t count;
+};
+
+NextBlock TakeNextBlock(ValueListReader& reader) {
   const ValueList& list = *reader.list;
   const uint64_t block = reader.nextBlock++;
-  if (block < list.packedBlocks) {
-    const uint64_t* words = list.words + block * list.width;
-    WithWidth(list.width, [&]<unsigned Width>() { UnpackBlock<Width>(words, values); });
-    return kValueBlockSize;
+  if (block < list.packedBlocks) return {true, list.words + block * list.width, kValueBlockSize};
+  return {false, nullptr, block == list.packedBlocks ? list.filled : 0};
+}
+
+}  // namespace
+
+size_t ReadValueBlock(ValueListReader& reader, uint64_t* values) {
+  const NextBlock next = TakeNextBlock(reader);
+  const ValueList& list = *reader.list;
+  if (next.packed) {
+    WithWidth(list.width, [&]<unsigned Width>() { UnpackBlock<Width>(next.words, values); });
+  } else {
+    std::copy(list.block, list.block + next.count, values);
   }
-  if (block > list.packedBlocks) return 0;
-  std::copy(list.block, list.block + list.filled, values);
-  return list.filled;
+  return next.count;
 }
 
 size_t ReadValuePairBlock(ValueListReader& reader, uint64_t* pairs) {
+  const NextBlock next = TakeNextBlock(reader);
   const ValueList& list = *reader.list;
-  const uint64_t block = reader.nextBlock++;
-  if (block < list.packedBlocks) {
+  if (next.packed) {
     // 64 values of width bits are 32 fields of twice that width, each the
     // pair of two values in the order in which they were packed.
-    const uint64_t* words = list.words + block * list.width;
-    WithWidth<0, kMaxPairedWidth + 1>(
-        list.width, [&]<unsigned Width>() { UnpackBlock<2 * Width, kValueBlockSize / 2>(words, pairs); });
-    return kValueBlockSize;
+    WithWidth<0, kMaxPairedWidth + 1>(list.width, [&]<unsigned Width>() {
+      UnpackBlock<2 * Width, kValueBlockSize / 2>(next.words, pairs);
+    });
+    return next.count;
   }
-  if (block > list.packedBlocks) return 0;
-  for (size_t i = 0; i < list.filled; i += 2) {
-    pairs[i / 2] = list.block[i] | (i + 1 < list.filled ? list.block[i + 1] << list.width : 0);
+  for (size_t i = 0; i < next.count; i += 2) {
+    pairs[i / 2] = list.block[i] | (i + 1 < next.count ? list.block[i + 1] << list.width : 0);
   }
-  return list.filled;
+  return next.count;
 }
 
 void ReleaseValueList(ValueList& list) {
