@@ -6,16 +6,16 @@
 #include <span>
 #include <string_view>
 
+#include "src/line_writer.h"
 #include "src/option_set.h"
 #include "src/output.h"
 #include "src/random_source.h"
 #include "src/text_buffer.h"
-#include "src/value_lines.h"
 #include "src/value_list.h"
 #include "src/wall_clock.h"
 
-// Writes "dice: ", before, count in decimal and after as one line on
-// standard error.
+// Refuses the throws in one line on standard error that names the count at
+// fault, such as "dice: cannot throw a die with 0 faces".
 void WriteRefusal(std::string_view before, int64_t count, std::string_view after) {
   TextBuffer message{WriteError};
   AppendText(message, "dice: ");

@@ -49,8 +49,8 @@ DecodedCharacter DecodeUtf8(std::string_view text) {
   return {codePoint, length};
 }
 
-// Appends a backslash, the escape's letter and value in digits hexadecimal
-// digits.
+// Appends a backslash and the escape's letter, then value as that many
+// lower-case hexadecimal digits (none for an escape of one letter).
 void AppendEscape(TextBuffer& out, char letter, char32_t value, int digits) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   char escape[10] = {'\\', letter};

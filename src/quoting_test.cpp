@@ -33,8 +33,10 @@ TEST(QuoteTest, EscapesWhatIsNotPrintable) {
       {"\ue000", R"("\ue000")"},
       {"\U000f0000", R"("\U000f0000")"},
       {"\U000e0001", R"("\U000e0001")"},
-      {"\U0001f972", "\"\U0001f972\""},   // assigned in Unicode 13.0
-      {"\U0001fae0", R"("\U0001fae0")"},  // assigned only later
+      {"\u00c0\u00e0", "\"\u00c0\u00e0\""},  // two bytes, an odd lead: C3 80, C3 A0
+      {"\U0001f600", "\"\U0001f600\""},      // four bytes
+      {"\U0001f972", "\"\U0001f972\""},      // assigned in Unicode 13.0
+      {"\U0001fae0", R"("\U0001fae0")"},     // assigned only later
       {"\ufffd", "\"\ufffd\""},
   };
   for (const auto& c : cases) EXPECT_EQ(Quote(c.text), c.quoted) << c.quoted;
@@ -54,6 +56,11 @@ TEST(QuoteTest, EscapesEachByteOutsideValidUtf8) {
       {"\xed\xa0\x80", R"("\xed\xa0\x80")"},          // surrogate
       {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},  // past U+10FFFF
       {"\xf5\x80", R"("\xf5\x80")"},
+      {"\xf5\x80\x80\x80", R"("\xf5\x80\x80\x80")"},  // a lead past F4
+      {"\x80\x80\x80\x80", R"("\x80\x80\x80\x80")"},  // continuations without a lead
+      {"\xe2\x82\xc0", R"("\xe2\x82\xc0")"},          // a lead in the third place
+      {"\xf0\x9f\x98\xc0", R"("\xf0\x9f\x98\xc0")"},  // and in the fourth
+      {"\xf0\x9f\x98\xff", R"("\xf0\x9f\x98\xff")"},
       {"\xc3\xa9\xc3", "\"\u00e9\\xc3\""},
   };
   for (const auto& c : cases) EXPECT_EQ(Quote(c.text), c.quoted) << c.quoted;

@@ -87,11 +87,6 @@ int64_t DrawBelow(int64_t bound) {
     threshold = (0 - range) % range;
   }
   Product product = Multiply(NextRandom(), range);
-  // clang-format 14 misindents a loop body after [[unlikely]].
-  // clang-format off
-  while (product.low < threshold) [[unlikely]] {
-    product = Multiply(NextRandom(), range);
-  }
-  // clang-format on
+  while (__builtin_expect(product.low < threshold, 0)) product = Multiply(NextRandom(), range);
   return static_cast<int64_t>(product.high);
 }

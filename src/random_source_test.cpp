@@ -24,15 +24,16 @@ TEST(RandomSourceTest, SameSeedGivesTheSameDraws) {
   EXPECT_EQ(Draws(-1, kMax, 1000), Draws(-1, kMax, 1000));
 }
 
-// Seeds a second apart must not give related streams: the first draws of a
-// thousand consecutive seeds are all different at full width.
-TEST(RandomSourceTest, ConsecutiveSeedsGiveUnrelatedDraws) {
-  std::set<int64_t> firstDraws;
-  for (int64_t seed = 1766275200; seed < 1766276200; ++seed) {
-    firstDraws.insert(Draws(seed, kMax, 1).front());
+// Every bit of the seed counts: the seeds that differ from one in a single
+// bit, any of the 64 (a second apart, or centuries), each give draws of
+// their own. A seeding that dropped or folded some bits would repeat one.
+TEST(RandomSourceTest, EverySeedBitChangesTheDraws) {
+  const int64_t seed = 1766275200;
+  std::set<std::vector<int64_t>> streams = {Draws(seed, 20, 32)};
+  for (int bit = 0; bit < 64; ++bit) {
+    const int64_t flipped = seed ^ static_cast<int64_t>(uint64_t{1} << bit);
+    EXPECT_TRUE(streams.insert(Draws(flipped, 20, 32)).second) << bit;
   }
-  EXPECT_EQ(firstDraws.size(), 1000u);
-  EXPECT_NE(Draws(0, 20, 100), Draws(1, 20, 100));
 }
 
 TEST(RandomSourceTest, DrawsStayBelowTheBound) {
@@ -67,14 +68,25 @@ TEST(RandomSourceTest, SmallDiceAreFair) {
 }
 
 // With bound 3 * 2^61, 2^64 = 2 * bound + 2^62: reducing a 64-bit word modulo
-// the bound would put 9/16 of the draws, not half, in the lower half.
-TEST(RandomSourceTest, LargeBoundHasNoModuloBias) {
+// the bound would put 9/16 of the draws, not half, in the lower half; and
+// without rejecting the draws below the threshold, 2^64 mod bound, the
+// multiplication's high word would give the residue 2 mod 3 a quarter of the
+// draws instead of a third.
+TEST(RandomSourceTest, LargeBoundHasNoBias) {
   const int64_t bound = int64_t{3} << 61;
   SeedRandomSource(42);
   const int count = 400000;
   int lowerHalf = 0;
-  for (int i = 0; i < count; ++i) lowerHalf += DrawBelow(bound) < bound / 2 ? 1 : 0;
+  int residues[3] = {};
+  for (int i = 0; i < count; ++i) {
+    const int64_t draw = DrawBelow(bound);
+    lowerHalf += draw < bound / 2 ? 1 : 0;
+    ++residues[draw % 3];
+  }
   EXPECT_NEAR(double(lowerHalf) / count, 0.5, 0.005);
+  for (int residue = 0; residue < 3; ++residue) {
+    EXPECT_NEAR(double(residues[residue]) / count, 1.0 / 3, 0.005) << residue;
+  }
 }
 
 // Every one of the 63 bits of a draw below 2^63 - 1 varies: a generator of

@@ -62,10 +62,14 @@ size_t ReadValueBlock(ValueListReader& reader, uint64_t* values);
 // The widest values that can be read in pairs.
 inline constexpr unsigned kMaxPairedWidth = 6;
 
+// Whether the list's values can be read in pairs: those of up to
+// kMaxPairedWidth bits, whose pairs fit a table of their texts.
+inline bool CanReadInPairs(const ValueList& list) { return list.width <= kMaxPairedWidth; }
+
 // Puts the next values, less one, at pairs (room for kValueBlockSize / 2)
 // two a field, the first in the low width bits, and returns how many values
 // (as ReadValueBlock does); when that is odd, the last field holds one. For
-// lists of values of up to kMaxPairedWidth bits.
+// lists that can be read in pairs.
 size_t ReadValuePairBlock(ValueListReader& reader, uint64_t* pairs);
 
 // Gives the room back and leaves the list empty.

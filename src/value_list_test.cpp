@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -37,17 +36,11 @@ std::vector<int64_t> ValuesUpTo(int64_t largest, int64_t count) {
   return values;
 }
 
-// Appends the values to a list of values up to largest and reads them back,
-// checking that the room is what the packed values need.
+// Appends the values to a list of values up to largest and reads them back.
 std::vector<int64_t> RoundTrip(const std::vector<int64_t>& values, int64_t largest) {
   const auto count = static_cast<int64_t>(values.size());
   ValueList list;
   EXPECT_TRUE(ReserveValueList(list, count, largest));
-  if (count > 0) {
-    const auto width = static_cast<unsigned>(std::bit_width(static_cast<uint64_t>(largest - 1)));
-    EXPECT_EQ(list.width, width);
-    EXPECT_EQ(list.wordCount, static_cast<uint64_t>(count) / kValueBlockSize * width);
-  }
   for (const int64_t value : values) AppendValue(list, value);
   EXPECT_EQ(ValueCount(list), static_cast<uint64_t>(count));
 
@@ -57,7 +50,7 @@ std::vector<int64_t> RoundTrip(const std::vector<int64_t>& values, int64_t large
   for (size_t read = 0; (read = ReadValueBlock(reader, block)) != 0;) {
     for (size_t i = 0; i < read; ++i) readBack.push_back(static_cast<int64_t>(block[i]) + 1);
   }
-  if (list.width <= kMaxPairedWidth) {
+  if (CanReadInPairs(list)) {
     std::vector<int64_t> readInPairs;
     ValueListReader pairReader = ReadValueList(list);
     uint64_t pairs[kValueBlockSize / 2];
@@ -88,6 +81,30 @@ TEST(ValueListTest, RoundTripsAtEveryWidth) {
             << "width " << width << ", largest " << largest << ", count " << count;
       }
     }
+  }
+}
+
+// Each value takes the bits of the largest value less one, and the room holds
+// the full blocks of 64 values only: the last, partial block stays in the
+// list itself.
+TEST(ValueListTest, TakesRoomForTheFullBlocksInTheirBits) {
+  const struct {
+    int64_t capacity;
+    int64_t largest;
+    unsigned width;
+    size_t words;
+  } cases[] = {
+      {63, 20, 5, 0},       {64, 20, 5, 5}, {130, 20, 5, 10},
+      {1000, 6, 3, 45},     {64, 2, 1, 1},  {1000000, 1, 0, 0},
+      {64, 17, 5, 5},       {64, 16, 4, 4}, {200, int64_t{1} << 32, 32, 96},
+      {128, kMax, 63, 126},
+  };
+  for (const auto& c : cases) {
+    ValueList list;
+    ASSERT_TRUE(ReserveValueList(list, c.capacity, c.largest)) << c.capacity << " of " << c.largest;
+    EXPECT_EQ(list.width, c.width) << c.largest;
+    EXPECT_EQ(list.wordCount, c.words) << c.capacity << " of " << c.largest;
+    ReleaseValueList(list);
   }
 }
 

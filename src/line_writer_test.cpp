@@ -1,4 +1,4 @@
-#include "value_lines.h"
+#include "line_writer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
-#ifndef DICE_VALUE_LINES_H
-#define DICE_VALUE_LINES_H
+#ifndef DICE_LINE_WRITER_H
+#define DICE_LINE_WRITER_H
 
 #include <cstdint>
 
@@ -13,4 +13,4 @@ void WriteValueLine(int64_t value);
 // large pieces as it is formed.
 void WriteValueListLine(const ValueList& list);
 
-#endif  // DICE_VALUE_LINES_H
+#endif  // DICE_LINE_WRITER_H

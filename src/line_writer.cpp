@@ -1,4 +1,4 @@
-#include "value_lines.h"
+#include "line_writer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -81,7 +81,7 @@ void WriteValueListLine(const ValueList& list) {
   *out++ = '[';
   ValueListReader reader = ReadValueList(list);
   uint64_t values[kValueBlockSize];
-  const bool inPairs = list.width <= kMaxPairedWidth && ValueCount(list) >= PairCount(list.width);
+  const bool inPairs = CanReadInPairs(list) && ValueCount(list) >= PairCount(list.width);
   if (inPairs) MakePairTexts(list.width);
   for (size_t count = 0;
        (count = inPairs ? ReadValuePairBlock(reader, values) : ReadValueBlock(reader, values)) != 0;) {
