@@ -17,6 +17,11 @@ namespace {
 constexpr uint64_t kHugePagesFrom = uint64_t{4} << 20;
 constexpr uint64_t kHugePagesUpTo = uint64_t{64} << 20;
 
+// Reading the kernel's figures for the memory a run can have takes a fifth
+// of a millisecond, a third of a short run: a smaller list than this is
+// left to the mapping alone.
+constexpr uint64_t kRoomCheckedFrom = uint64_t{1} << 20;
+
 // Whether this run can have bytes more of memory: what the kernel can give
 // it now, within its control groups' limits, or, where that cannot be read
 // (no /proc), the machine's memory and swap together. Under a permissive
@@ -98,7 +103,7 @@ bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue) {
   if (words == 0) return true;
   if (words > SIZE_MAX / sizeof(uint64_t)) return false;
   const size_t bytes = static_cast<size_t>(words) * sizeof(uint64_t);
-  if (!RunCouldHold(bytes)) return false;
+  if (bytes >= kRoomCheckedFrom && !RunCouldHold(bytes)) return false;
   // Anonymous memory straight from the kernel, so that a request beyond
   // what the machine can hold fails here rather than during the throws.
   void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
