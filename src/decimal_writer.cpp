@@ -82,19 +82,16 @@ constexpr uint64_t kAsciiZeros = 0x3030303030303030;
 }
 
 #if defined(__SSE2__)
-// The eight decimal digits of n < 10^8 in the eight 16-bit lanes of a vector,
-// the most significant in the lowest lane (the SSE2 method published by Milo
-// Yip). n * ceil(2^45 / 10^4) >> 45 splits n into halves x below 10^4; each
-// half, times four, fills four lanes, whose two high multiplications take
-// x / 1000, x / 100, x / 10 and x, the prefixes of its digits; taking ten
-// times the shorter prefix from each leaves the digits.
-[[gnu::always_inline]] inline __m128i EightDigitLanes(uint64_t n) {
-  const __m128i whole = _mm_cvtsi32_si128(static_cast<int>(n));
-  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(whole, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
-  const __m128i low = _mm_sub_epi32(whole, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
-  const __m128i halvesTimesFour = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
-  const __m128i paired = _mm_unpacklo_epi16(halvesTimesFour, halvesTimesFour);
-  const __m128i spread = _mm_unpacklo_epi32(paired, paired);
+// The SSE2 method published by Milo Yip, for both blocks of eight digits at
+// once. Each block, below 10^8, is split into halves below 10^4 by
+// n * ceil(2^45 / 10^4) >> 45 (both blocks in one multiplication, in the
+// two 64-bit lanes); each half, times four, fills four 16-bit lanes, whose
+// two high multiplications take x / 1000, x / 100, x / 10 and x, the
+// prefixes of its digits; taking ten times the shorter prefix from each
+// leaves the digits.
+
+// The digits of the halves in lanes, four lanes each, from the prefixes.
+[[gnu::always_inline]] inline __m128i DigitsOfSpreadHalves(__m128i spread) {
   const __m128i scaled =
       _mm_mulhi_epu16(spread, _mm_set_epi16(-32768, 13108, 5243, 8389, -32768, 13108, 5243, 8389));
   const __m128i prefixes = _mm_mulhi_epu16(
@@ -106,7 +103,19 @@ constexpr uint64_t kAsciiZeros = 0x3030303030303030;
 // Writes n < 10^16 as exactly sixteen digits: the lower digits of every
 // value from 10^16 up, which are most of the throws of a huge die.
 [[gnu::always_inline]] inline void WriteSixteenDigits(uint64_t n, char* out) {
-  const __m128i digits = _mm_packus_epi16(EightDigitLanes(n / kTenToThe8), EightDigitLanes(n % kTenToThe8));
+  const uint64_t high = n / kTenToThe8;
+  const __m128i blocks =
+      _mm_set_epi64x(static_cast<int64_t>(n - high * kTenToThe8), static_cast<int64_t>(high));
+  const __m128i upper =
+      _mm_srli_epi64(_mm_mul_epu32(blocks, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
+  const __m128i lower = _mm_sub_epi32(blocks, _mm_mul_epu32(upper, _mm_set1_epi32(10000)));
+  // The halves times four, in 16-bit lanes: those of the high block in lanes
+  // 0 and 1, those of the low block in lanes 4 and 5.
+  const __m128i halves = _mm_slli_epi64(_mm_or_si128(upper, _mm_slli_epi64(lower, 16)), 2);
+  const __m128i highPaired = _mm_unpacklo_epi16(halves, halves);
+  const __m128i lowPaired = _mm_unpackhi_epi16(halves, halves);
+  const __m128i digits = _mm_packus_epi16(DigitsOfSpreadHalves(_mm_unpacklo_epi32(highPaired, highPaired)),
+                                          DigitsOfSpreadHalves(_mm_unpacklo_epi32(lowPaired, lowPaired)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
 }
 #else

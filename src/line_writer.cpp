@@ -46,8 +46,12 @@ void MakePairTexts(unsigned width) {
   }
 }
 
-// Writes count values less one from values at out, returns the end.
-char* WriteElements(const uint64_t* values, size_t count, char* out) {
+// Writes count values less one from values at out, returns the end. The
+// decimal writer is inlined into its loop, where its constants stay in
+// registers; and the loop is optimised for speed, which GCC would not
+// otherwise do in a function that main calls once, the list line's.
+[[gnu::noinline, gnu::flatten, gnu::hot]] char* WriteElements(const uint64_t* values, size_t count,
+                                                              char* out) {
   for (size_t i = 0; i < count; ++i) out += FormatDecimalAndSpace(values[i] + 1, out);
   return out;
 }

@@ -10,12 +10,14 @@
 
 namespace {
 
-// Lists from 4 MiB to 64 MiB ask the kernel for transparent huge pages: a
-// list of 6 to 24 MB then costs half the system time of 4 KiB pages. Above
-// that, huge pages cost more than they save, as the kernel must find and
-// clear fresh 2 MiB pages (a 625 MB list: 2.6 s of system time against 0.6 s).
+// Lists from 4 MiB to 128 MiB ask the kernel for transparent huge pages: a
+// list of 6 to 79 MB then costs a tenth to a half of the system time of
+// 4 KiB pages (79 MB: 0 to 10 ms against 20 to 40 ms). Larger lists would
+// have the kernel compact memory to find fresh 2 MiB pages, at a cost that
+// grows with the list (315 MB: 30 to 410 ms against 170 to 210 ms; 625 MB:
+// 0.7 to 1.3 s against 0.3 s).
 constexpr uint64_t kHugePagesFrom = uint64_t{4} << 20;
-constexpr uint64_t kHugePagesUpTo = uint64_t{64} << 20;
+constexpr uint64_t kHugePagesUpTo = uint64_t{128} << 20;
 
 // Reading the kernel's figures for the memory a run can have takes a fifth
 // of a millisecond, a third of a short run: a smaller list than this is
