@@ -42,9 +42,10 @@ std::optional<int64_t> Cast(int64_t dieSurfaces, int64_t castAmount) {
     WriteRefusal("not enough memory to hold ", castAmount, " throws");
     return std::nullopt;
   }
+  const DrawBound faces = MakeDrawBound(dieSurfaces);
   uint64_t total = 0;  // unsigned, so that a sum past the 64-bit range wraps around
   for (int64_t counter = 0; counter < castAmount; ++counter) {
-    const int64_t cast = DrawBelow(dieSurfaces) + 1;
+    const int64_t cast = DrawBelow(faces) + 1;
     AppendValue(casts, cast);
     total += static_cast<uint64_t>(cast);
   }

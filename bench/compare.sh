@@ -61,6 +61,16 @@ compare_shuf() {
     "$dice -s $faces -t $throws" "shuf -r -i 1-$faces -n $throws"
 }
 
+# Prints a row comparing the cost a throw of dice -s faces at many throws
+# with its cost at fewer: a ratio near 1 shows no knee as the list grows.
+compare_per_throw() {
+  local faces=$1 many=$2 few=$3 target=$4
+  mapfile -t m < <(medians "$dice -s $faces -t $many" "$dice -s $faces -t $few")
+  python3 -c "import sys; a, b, many, few = map(float, sys.argv[1:5]); \
+print(f'| {sys.argv[5]} | {a/many*1e9:.2f} ns | {b/few*1e9:.2f} ns | {(a/many)/(b/few):.3f} | {sys.argv[6]} |')" \
+    "${m[0]}" "${m[1]}" "$many" "$few" "\`-s $faces\`, a throw at \`-t $many\` vs at \`-t $few\`" "$target"
+}
+
 # The bits a value of a die of faces takes in the list.
 bits() { python3 -c "import sys; print((int(sys.argv[1]) - 1).bit_length())" "$1"; }
 
@@ -85,6 +95,8 @@ compare_shuf 6 10000000 ""
 compare_shuf 2 10000000 ""
 compare_shuf 4294967296 10000000 ""
 compare_shuf "$huge" 3000000 "≤ 0.20"
+compare_shuf "$huge" 10000000 "≤ 0.10"
+compare_per_throw "$huge" 10000000 1000000 "≤ 1.2"
 compare "no arguments vs \`/bin/true\`" "≤ 2" "$dice" "/bin/true"
 
 echo

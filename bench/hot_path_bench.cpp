@@ -17,10 +17,11 @@ constexpr int64_t kCount = 1 << 20;
 // The draws alone, summed: the floor under the cost of a throw.
 void BM_Draws(benchmark::State& state) {
   const int64_t faces = state.range(0);
+  const DrawBound bound = MakeDrawBound(faces);
   SeedRandomSource(1);
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     uint64_t total = 0;
-    for (int64_t i = 0; i < kCount; ++i) total += static_cast<uint64_t>(DrawBelow(faces) + 1);
+    for (int64_t i = 0; i < kCount; ++i) total += static_cast<uint64_t>(DrawBelow(bound) + 1);
     benchmark::DoNotOptimize(total);
   }
   state.SetItemsProcessed(state.iterations() * kCount);
@@ -30,13 +31,14 @@ BENCHMARK(BM_Draws)->Arg(6)->Arg(20)->Arg(INT64_MAX);
 // One throw as the program makes it: a bounded draw, appended, summed.
 void BM_Throws(benchmark::State& state) {
   const int64_t faces = state.range(0);
+  const DrawBound bound = MakeDrawBound(faces);
   SeedRandomSource(1);
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     ValueList casts;
     ReserveValueList(casts, kCount, faces);
     uint64_t total = 0;
     for (int64_t i = 0; i < kCount; ++i) {
-      const int64_t cast = DrawBelow(faces) + 1;
+      const int64_t cast = DrawBelow(bound) + 1;
       AppendValue(casts, cast);
       total += static_cast<uint64_t>(cast);
     }
@@ -54,8 +56,9 @@ void BM_ListText(benchmark::State& state) {
   const int64_t faces = state.range(0);
   ValueList casts;
   ReserveValueList(casts, kCount, faces);
+  const DrawBound bound = MakeDrawBound(faces);
   SeedRandomSource(2);
-  for (int64_t i = 0; i < kCount; ++i) AppendValue(casts, DrawBelow(faces) + 1);
+  for (int64_t i = 0; i < kCount; ++i) AppendValue(casts, DrawBelow(bound) + 1);
   std::vector<char> text(static_cast<size_t>(kCount) * (kMaxDecimalLength + 1));
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     char* out = text.data();

@@ -34,11 +34,6 @@ uint64_t SplitMix64(uint64_t& counter) {
   return result;
 }
 
-// The bound of the last draw and 2^64 mod that bound, the rejection
-// threshold: worked out once per bound, not once per draw.
-uint64_t thresholdRange = 0;
-uint64_t threshold = 0;
-
 // The 128-bit product of a and b, in two words.
 struct Product {
   uint64_t high;
@@ -80,13 +75,14 @@ void SeedRandomSource(int64_t seed) {
 // itself, rather than first with the bound as the paper does to put off the
 // division, keeps the branch predictable for bounds near 2^63, where half of
 // the low words lie below the bound but almost none below the threshold.
-int64_t DrawBelow(int64_t bound) {
+DrawBound MakeDrawBound(int64_t bound) {
+  // Nothing is ever drawn below 0, but its bound must not divide by zero.
   const auto range = static_cast<uint64_t>(bound);
-  if (range != thresholdRange) [[unlikely]] {
-    thresholdRange = range;
-    threshold = (0 - range) % range;
-  }
-  Product product = Multiply(NextRandom(), range);
-  while (__builtin_expect(product.low < threshold, 0)) product = Multiply(NextRandom(), range);
+  return {range, range == 0 ? 0 : (0 - range) % range};
+}
+
+int64_t DrawBelow(const DrawBound& bound) {
+  Product product = Multiply(NextRandom(), bound.range);
+  while (__builtin_expect(product.low < bound.threshold, 0)) product = Multiply(NextRandom(), bound.range);
   return static_cast<int64_t>(product.high);
 }

@@ -10,7 +10,16 @@
 // Sets the generator's whole state from seed.
 void SeedRandomSource(int64_t seed);
 
-// A number drawn uniformly from [0, bound), for bound from 1 to INT64_MAX.
-int64_t DrawBelow(int64_t bound);
+// A bound of draws, from 1 to INT64_MAX, with its rejection threshold
+// (2^64 mod bound), worked out once for all the draws below it.
+struct DrawBound {
+  uint64_t range;
+  uint64_t threshold;
+};
+
+DrawBound MakeDrawBound(int64_t bound);
+
+// A number drawn uniformly from [0, bound).
+int64_t DrawBelow(const DrawBound& bound);
 
 #endif  // DICE_RANDOM_SOURCE_H

@@ -15,7 +15,8 @@ std::vector<int64_t> Draws(int64_t seed, int64_t bound, int count) {
   SeedRandomSource(seed);
   std::vector<int64_t> draws;
   draws.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) draws.push_back(DrawBelow(bound));
+  const DrawBound below = MakeDrawBound(bound);
+  for (int i = 0; i < count; ++i) draws.push_back(DrawBelow(below));
   return draws;
 }
 
@@ -40,8 +41,9 @@ TEST(RandomSourceTest, DrawsStayBelowTheBound) {
   SeedRandomSource(7);
   for (const int64_t bound : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{6}, int64_t{20}, int64_t{1} << 62,
                               (int64_t{1} << 62) + 1, kMax - 1, kMax}) {
+    const DrawBound below = MakeDrawBound(bound);
     for (int i = 0; i < 10000; ++i) {
-      const int64_t draw = DrawBelow(bound);
+      const int64_t draw = DrawBelow(below);
       ASSERT_GE(draw, 0) << bound;
       ASSERT_LT(draw, bound) << bound;
     }
@@ -60,7 +62,8 @@ TEST(RandomSourceTest, SmallDiceAreFair) {
   for (const auto& die : dice) {
     const int perFace = 20000;
     std::vector<int> counts(static_cast<size_t>(die.bound));
-    for (int64_t i = 0; i < die.bound * perFace; ++i) ++counts[static_cast<size_t>(DrawBelow(die.bound))];
+    const DrawBound below = MakeDrawBound(die.bound);
+    for (int64_t i = 0; i < die.bound * perFace; ++i) ++counts[static_cast<size_t>(DrawBelow(below))];
     double chiSquare = 0;
     for (const int count : counts) chiSquare += double(count - perFace) * (count - perFace) / perFace;
     EXPECT_LT(chiSquare, die.limit) << die.bound;
@@ -76,10 +79,11 @@ TEST(RandomSourceTest, LargeBoundHasNoBias) {
   const int64_t bound = int64_t{3} << 61;
   SeedRandomSource(42);
   const int count = 400000;
+  const DrawBound below = MakeDrawBound(bound);
   int lowerHalf = 0;
   int residues[3] = {};
   for (int i = 0; i < count; ++i) {
-    const int64_t draw = DrawBelow(bound);
+    const int64_t draw = DrawBelow(below);
     lowerHalf += draw < bound / 2 ? 1 : 0;
     ++residues[draw % 3];
   }
@@ -94,9 +98,10 @@ TEST(RandomSourceTest, LargeBoundHasNoBias) {
 TEST(RandomSourceTest, FullRangeDrawsUseAllBits) {
   SeedRandomSource(99);
   const int count = 20000;
+  const DrawBound full = MakeDrawBound(kMax);
   int64_t setCounts[63] = {};
   for (int i = 0; i < count; ++i) {
-    const int64_t draw = DrawBelow(kMax);
+    const int64_t draw = DrawBelow(full);
     for (int bit = 0; bit < 63; ++bit) setCounts[bit] += (draw >> bit) & 1;
   }
   for (int bit = 0; bit < 63; ++bit) EXPECT_NEAR(double(setCounts[bit]) / count, 0.5, 0.02) << bit;
