@@ -47,6 +47,7 @@ struct Launch {
   bool errorToFile = false;
   bool noFileRoom = false;                // a file-size limit of 0 (ulimit -f 0)
   rlim_t addressSpace = RLIM_INFINITY;    // the address-space limit (ulimit -v)
+  bool direct = false;                    // without the emulator, for a static program of this machine
   std::optional<std::string> frozenTime;  // run under faketime at this time
   bool noArgumentVector = false;
 };
@@ -82,7 +83,7 @@ Outcome RunDice(const Launch& launch) {
 
   std::vector<std::string> words;
   if (launch.frozenTime) words = {"faketime", "-f", *launch.frozenTime};
-  const std::vector<std::string> emulator = EmulatorWords();
+  const std::vector<std::string> emulator = launch.direct ? std::vector<std::string>{} : EmulatorWords();
   const bool emulated = !emulator.empty();
   if (emulated) {
     // The emulator gives the program its argument 0, and keeps the clock
@@ -364,13 +365,17 @@ TEST(DiceTest, RefusesAListTooLargeForMemory) {
 
 // Under an address-space limit (ulimit -v), the room for a list beyond it is
 // refused by the kernel before the first throw, while a list within it is
-// thrown as usual. An emulator would meet the limit itself, not the program.
+// thrown as usual. An emulator would meet the limit itself, not the program,
+// so the program runs directly, where it can.
 TEST(DiceTest, RefusesAListBeyondTheAddressSpaceLimit) {
 #ifdef DICE_SANITIZED
   GTEST_SKIP() << "a sanitized program reserves more address space than any such limit";
 #endif
+#ifndef DICE_RUNS_HERE
   if (!EmulatorWords().empty()) GTEST_SKIP() << "the limit would bind the emulator, not the program";
+#endif
   Launch launch;
+  launch.direct = true;
   launch.addressSpace = rlim_t{64} << 20;
   launch.arguments = {"-t", "160000000"};  // 100 MB
   const Outcome refused = RunDice(launch);
