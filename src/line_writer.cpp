@@ -49,9 +49,18 @@ void MakePairTexts(unsigned width) {
 // Writes count values less one from values at out, returns the end. The
 // decimal writer is inlined into its loop, where its constants stay in
 // registers; and the loop is optimised for speed, which GCC would not
-// otherwise do in a function that main calls once, the list line's.
-[[gnu::noinline, gnu::flatten, gnu::hot]] char* WriteElements(const uint64_t* values, size_t count,
-                                                              char* out) {
+// otherwise do in a function that main calls once, the list line's. On
+// x86-64 it has a second version for processors with AVX2, chosen as the
+// program starts: with its three-operand instructions a value's digits take
+// fewer of them, and the list line of the widest die a tenth less time.
+// (Clang takes no other attribute beside such versions.)
+#if defined(__x86_64__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]  // and so never inlined
+#else
+[[gnu::noinline]]
+#endif
+[[gnu::flatten, gnu::hot]] char*
+WriteElements(const uint64_t* values, size_t count, char* out) {
   for (size_t i = 0; i < count; ++i) out += FormatDecimalAndSpace(values[i] + 1, out);
   return out;
 }
