@@ -123,8 +123,8 @@ void FindHierarchies(const char* mountinfo, Hierarchy& unified, Hierarchy& memor
 // The room left under the limits of a group (its path in the hierarchy) and
 // of the groups above it, down to the group mounted; kUnknown where no
 // limit is read.
-uint64_t GroupRoom(const Hierarchy& hierarchy, std::string_view group, const char* limitFile,
-                   const char* usageFile) {
+uint64_t GroupRoom(const Hierarchy& hierarchy, std::string_view group, std::string_view limitFile,
+                   std::string_view usageFile) {
   // The group mounted is the hierarchy's root, or one below it (a
   // container's own): the path goes on from there.
   const std::string_view root = hierarchy.root;
@@ -141,14 +141,17 @@ uint64_t GroupRoom(const Hierarchy& hierarchy, std::string_view group, const cha
   while (true) {
     while (!group.empty() && group.back() == '/') group.remove_suffix(1);
     const size_t groupEnd = mountLength + group.size();
-    if (groupEnd + 1 + std::max(std::strlen(limitFile), std::strlen(usageFile)) >= sizeof path) return room;
+    if (groupEnd + 1 + std::max(limitFile.size(), usageFile.size()) >= sizeof path) return room;
     std::memcpy(path, hierarchy.mountPoint, mountLength);
     std::memcpy(path + mountLength, group.data(), group.size());
     path[groupEnd] = '/';
-    std::strcpy(path + groupEnd + 1, limitFile);
-    const uint64_t limit = NumberInFile(path);
-    std::strcpy(path + groupEnd + 1, usageFile);
-    const uint64_t usage = NumberInFile(path);
+    const auto fileAt = [&](std::string_view file) {
+      std::memcpy(path + groupEnd + 1, file.data(), file.size());
+      path[groupEnd + 1 + file.size()] = '\0';
+      return NumberInFile(path);
+    };
+    const uint64_t limit = fileAt(limitFile);
+    const uint64_t usage = fileAt(usageFile);
     if (limit != kUnknown && usage != kUnknown) room = std::min(room, limit > usage ? limit - usage : 0);
     if (group.empty()) return room;
     const size_t parentEnd = group.rfind('/');

@@ -82,7 +82,9 @@ DrawBound MakeDrawBound(int64_t bound) {
 }
 
 int64_t DrawBelow(const DrawBound& bound) {
-  Product product = Multiply(NextRandom(), bound.range);
-  while (__builtin_expect(product.low < bound.threshold, 0)) product = Multiply(NextRandom(), bound.range);
+  Product product{};
+  do {
+    product = Multiply(NextRandom(), bound.range);
+  } while (product.low < bound.threshold);
   return static_cast<int64_t>(product.high);
 }
