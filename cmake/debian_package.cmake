@@ -5,8 +5,6 @@
 # Debian architecture (CPACK_DEBIAN_PACKAGE_ARCHITECTURE); without it cpack
 # asks dpkg for this machine's.
 install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The reason given in the file holds for this package's flags alone.
-install(FILES packaging/lintian-overrides DESTINATION ${lintianOverridesDir} RENAME dice)
 find_program(GZIP gzip REQUIRED)
 add_custom_command(OUTPUT changelog.gz
   COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog > changelog.gz

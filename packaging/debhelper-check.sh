@@ -3,8 +3,8 @@
 # folder of its own (debhelper 13, dh with the cmake build system, every
 # hardening feature), written here in a scratch folder, as the project ships
 # none. Fails unless that build passes the tests, optimises across files,
-# and installs none of the project's own Debian files (its lintian override,
-# its changelog) beside the distribution's.
+# and installs none of the project's own Debian files (its copyright file
+# and changelog) beside the distribution's.
 #
 #   packaging/debhelper-check.sh dice-<version>.tar.gz
 #

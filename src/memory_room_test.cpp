@@ -1,7 +1,5 @@
 #include "memory_room.h"
 
-#include <sys/sysinfo.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -136,11 +134,17 @@ TEST_F(MemoryRoomTest, IsTheTightestOfTheKernelsFiguresAndTheGroupLimits) {
 // The files of this machine are read: some room, no more than its memory
 // and swap.
 TEST(MachineMemoryRoomTest, ReadsThisMachinesFigures) {
+  uint64_t totalKibibytes = 0;
+  std::ifstream meminfo("/proc/meminfo");
+  for (std::string name, unit; meminfo >> name;) {
+    uint64_t kibibytes = 0;
+    meminfo >> kibibytes >> unit;
+    if (name == "MemTotal:" || name == "SwapTotal:") totalKibibytes += kibibytes;
+  }
+  ASSERT_GT(totalKibibytes, 0u);
   const uint64_t room = MemoryRoom();
-  struct sysinfo machine {};
-  ASSERT_EQ(sysinfo(&machine), 0);
   EXPECT_GT(room, 0u);
-  EXPECT_LE(room, (uint64_t{machine.totalram} + machine.totalswap) * machine.mem_unit);
+  EXPECT_LE(room, totalKibibytes * 1024);
 }
 
 }  // namespace
