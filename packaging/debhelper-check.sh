@@ -8,7 +8,8 @@
 #
 #   packaging/debhelper-check.sh dice-<version>.tar.gz
 #
-# Needs debhelper, dpkg-dev and what the tests need.
+# Needs debhelper, dpkg-dev, build-essential (which dpkg-buildpackage
+# requires of every build) and what the tests need.
 set -euo pipefail
 tarball=$(realpath "$1")
 version=$(basename "$tarball" .tar.gz)
