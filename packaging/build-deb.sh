@@ -11,9 +11,10 @@
 # architecture (arm64, armhf, armel, i386, mips64el, mipsel, ppc64el,
 # riscv64, s390x, powerpc: those with a toolchain file for their target in
 # cmake/toolchains) with Debian's cross compiler (g++-<target>) into
-# build-package-<architecture>/, whose tests run under qemu-user. The Maintainer field is DICE_PACKAGE_MAINTAINER from the
-# environment, else the project's default. Needs what the tests need, and
-# dpkg-dev, file, lintian and devscripts.
+# build-package-<architecture>/, whose tests run under qemu-user. The
+# Maintainer field is DICE_PACKAGE_MAINTAINER from the environment, else the
+# project's default. Needs what the tests need, and dpkg-dev, file, lintian
+# and devscripts.
 #
 # The package is the same, byte for byte, whatever the folder, the umask,
 # the time zone, the locale and the day of the build: its time stamps are
