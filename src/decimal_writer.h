@@ -19,4 +19,23 @@ size_t FormatDecimal(int64_t value, char* out);
 // may be overwritten.
 size_t FormatDecimalAndSpace(uint64_t value, char* out);
 
+// With GCC on x86-64, the list line of wide values has a version for
+// processors with AVX2, which writes them two at a time.
+#if defined(__x86_64__) && !defined(__clang__)
+#define DICE_WIDE_DECIMAL_PAIRS 1
+#else
+#define DICE_WIDE_DECIMAL_PAIRS 0
+#endif
+
+#if DICE_WIDE_DECIMAL_PAIRS
+// The least value of seventeen digits or more.
+inline constexpr uint64_t kWideDecimalsFrom = 10000000000000000;
+
+// Writes first and second, both from kWideDecimalsFrom up, as two elements
+// of a list, and returns their length: the lower sixteen digits of both in
+// one pass of AVX2's instructions. For processors with AVX2 only. out must
+// have room for 2 * (kMaxDecimalLength + 1) characters.
+[[gnu::target("avx2")]] size_t FormatTwoWideDecimalsAndSpaces(uint64_t first, uint64_t second, char* out);
+#endif
+
 #endif  // DICE_DECIMAL_WRITER_H

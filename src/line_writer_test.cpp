@@ -78,6 +78,12 @@ TEST_F(CapturedOutputTest, ListLinesSeparateValuesBySingleSpaces) {
       {{1, 20, 3}, 20},
       {{1, 1, 1}, 1},
       {{1, 9, 10, 99, 100, 9999, 10000, 123456789, kMax - 1, kMax}, kMax},
+      // Values of seventeen digits and more, which may be written two at a
+      // time: beside a shorter one, with one to three leading digits before
+      // their last sixteen, and one left alone at the end.
+      {{9999999999999999, 10000000000000000, 10000000000000000, 99999999999999999, 100000000000000000,
+        999999999999999999, 1000000000000000000, kMax, 5000000000000000000},
+       kMax},
   };
   for (const auto& list : lists) EXPECT_EQ(ListLineOf(list.values, list.largest), Expected(list.values));
 }
