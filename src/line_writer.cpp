@@ -95,7 +95,7 @@ bool WritesWideInPairs(const ValueList& list) {
 }
 #else
 // Elsewhere every list is written a value at a time.
-constexpr bool WritesWideInPairs(const ValueList&) { return false; }
+constexpr bool WritesWideInPairs([[maybe_unused]] const ValueList& list) { return false; }
 constexpr auto WriteWideElements = WriteElements;
 #endif
 
