@@ -246,6 +246,8 @@ size_t FormatDecimalAndSpace(uint64_t value, char* out) {
 }
 
 #if DICE_WIDE_DECIMAL_PAIRS
+static_assert(kWideDecimalsFrom == kTenToThe16, "the wide values are those of the sixteen-digit path");
+
 [[gnu::target("avx2")]] size_t FormatTwoWideDecimalsAndSpaces(uint64_t first, uint64_t second, char* out) {
   const uint64_t firstLead = first / kTenToThe16;
   const uint64_t secondLead = second / kTenToThe16;
