@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "memory_room.h"
-
 namespace {
 
 // Lists from 4 MiB to 128 MiB ask the kernel for transparent huge pages: a
@@ -24,19 +22,28 @@ constexpr uint64_t kHugePagesUpTo = uint64_t{128} << 20;
 // left to the mapping alone.
 constexpr uint64_t kRoomCheckedFrom = uint64_t{1} << 20;
 
-// Whether this run can have bytes more of memory: what the kernel can give
-// it now, within its control groups' limits, or, where that cannot be read
-// (no /proc), the machine's memory and swap together. Under a permissive
-// overcommit policy the kernel grants any mapping, and a list that cannot
-// be filled would only be found out when memory runs out, by the OOM killer,
-// the run lost.
-bool RunCouldHold(uint64_t bytes) {
-  const uint64_t room = MemoryRoom();
-  if (room != UINT64_MAX) return bytes <= room;
+// Beside its list a run takes about one and a half mebibytes (the output
+// piece of a mebibyte, the pair table, the stack, the C library's own) and
+// the page tables that map the list, a 512th of it: 1.4 MiB and 2.7 MiB for
+// lists of 24 MB and 788 MB, as the kernel charged them to a control group.
+constexpr uint64_t kRunBesideList = uint64_t{2} << 20;
+
+uint64_t RunNeeds(uint64_t listBytes) { return listBytes + listBytes / 512 + kRunBesideList; }
+
+// Whether this run can have a list of bytes and what it needs beside it:
+// what the kernel can give it now, within its control groups' limits, or,
+// where that cannot be read (no /proc), the machine's memory and swap
+// together. Under a permissive overcommit policy the kernel grants any
+// mapping, and a list that cannot be filled would only be found out when
+// memory runs out, by the OOM killer, the run lost.
+bool RunCouldHold(uint64_t bytes, const MemorySources& sources) {
+  const uint64_t needs = RunNeeds(bytes);
+  const uint64_t room = MemoryRoom(sources);
+  if (room != UINT64_MAX) return needs <= room;
   struct sysinfo machine {};
   if (sysinfo(&machine) != 0) return true;  // unknown: leave it to mmap
   const uint64_t units = uint64_t{machine.totalram} + uint64_t{machine.totalswap};
-  return bytes / machine.mem_unit <= units;
+  return needs / machine.mem_unit <= units;
 }
 
 // Packs a block of values of Width bits into Width words, the first value in
@@ -96,7 +103,7 @@ void WithWidth(unsigned width, Kernel&& kernel) {
 
 }  // namespace
 
-bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue) {
+bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue, const MemorySources& sources) {
   list = {};
   if (capacity <= 0) return true;
   list.width = static_cast<unsigned>(std::bit_width(static_cast<uint64_t>(largestValue - 1)));
@@ -105,7 +112,7 @@ bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue) {
   if (words == 0) return true;
   if (words > SIZE_MAX / sizeof(uint64_t)) return false;
   const size_t bytes = static_cast<size_t>(words) * sizeof(uint64_t);
-  if (bytes >= kRoomCheckedFrom && !RunCouldHold(bytes)) return false;
+  if (bytes >= kRoomCheckedFrom && !RunCouldHold(bytes, sources)) return false;
   // Anonymous memory straight from the kernel, so that a request beyond
   // what the machine can hold fails here rather than during the throws.
   void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

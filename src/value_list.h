@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "memory_room.h"
+
 // A sequence of the values 1 to largest, for a largest value fixed when its
 // room is taken. Each value is held as value - 1 in the fewest bits that
 // hold largest - 1 (none for a one-faced die, 5 for a d20, 63 for the
@@ -27,8 +29,12 @@ struct ValueList {
 };
 
 // Takes room for capacity values from 1 to largestValue (at least 1) in an
-// empty list. False, with the list left empty, when the memory cannot be had.
-bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue);
+// empty list. False, with the list left empty, when the memory cannot be
+// had: when the kernel will not map it, or when a list of a mebibyte or
+// more, with what the run needs beside it, is larger than the memory room
+// that the sources tell of.
+bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue,
+                      const MemorySources& sources = {});
 
 // Packs the full block into the room.
 void PackValueBlock(ValueList& list);

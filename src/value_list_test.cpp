@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -127,6 +132,69 @@ TEST(ValueListTest, ReservesThePackedSize) {
     if (c.held) {
       EXPECT_EQ(list.wordCount, 0u);
     }
+    ReleaseValueList(list);
+  }
+}
+
+// A list of a mebibyte or more is held only when it fits, with what the run
+// needs beside it, in the room that the kernel's files tell of: here what
+// the machine has available, and a control group's limit.
+class ValueListRoomTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dice-list-room-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    scratch_ = pattern;
+    meminfo_ = scratch_ + "/meminfo";
+    mountinfo_ = scratch_ + "/mountinfo";
+    cgroup_ = scratch_ + "/cgroup";
+    std::ofstream(mountinfo_) << "30 23 0:26 / " << scratch_ << " rw - cgroup2 cgroup2 rw\n";
+  }
+  void TearDown() override { std::filesystem::remove_all(scratch_); }
+
+  // The machine has room bytes available and no swap; the process's group
+  // has groupRoom bytes left under its limit, or no limit.
+  MemorySources Kernel(uint64_t room, std::optional<uint64_t> groupRoom = std::nullopt) {
+    std::ofstream(meminfo_) << "MemAvailable: " << (room >> 10) << " kB\nSwapFree: 0 kB\n";
+    std::ofstream(cgroup_) << (groupRoom ? "0::/job\n" : "0::/\n");
+    if (groupRoom) {
+      std::filesystem::create_directories(scratch_ + "/job");
+      std::ofstream(scratch_ + "/job/memory.max") << *groupRoom + (uint64_t{8} << 20) << "\n";
+      std::ofstream(scratch_ + "/job/memory.current") << (uint64_t{8} << 20) << "\n";
+    }
+    return {meminfo_.c_str(), mountinfo_.c_str(), cgroup_.c_str()};
+  }
+
+  std::string scratch_;
+  std::string meminfo_;
+  std::string mountinfo_;
+  std::string cgroup_;
+};
+
+TEST_F(ValueListRoomTest, HoldsAListOnlyWhereTheWholeRunFits) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  constexpr int64_t kWideDie = int64_t{1} << 32;  // four bytes a value
+  const struct {
+    const char* what;
+    uint64_t room;
+    std::optional<uint64_t> groupRoom;
+    uint64_t listBytes;
+    bool held;
+  } cases[] = {
+      {"half the room", 64 * kMiB, std::nullopt, 32 * kMiB, true},
+      {"the room less what the run needs beside it", 64 * kMiB, std::nullopt, 61 * kMiB, true},
+      {"the list and the run a little past the room", 64 * kMiB, std::nullopt, 62 * kMiB, false},
+      {"the list the size of the room", 64 * kMiB, std::nullopt, 64 * kMiB, false},
+      {"a list of a mebibyte, no room at all", 0, std::nullopt, kMiB, false},
+      {"a smaller list is left to the mapping", 0, std::nullopt, kMiB - 256, true},
+      {"within the group's room", 8192 * kMiB, 48 * kMiB, 40 * kMiB, true},
+      {"past the group's room", 8192 * kMiB, 48 * kMiB, 47 * kMiB, false},
+  };
+  for (const auto& c : cases) {
+    ValueList list;
+    const auto capacity = static_cast<int64_t>(c.listBytes / 4);
+    EXPECT_EQ(ReserveValueList(list, capacity, kWideDie, Kernel(c.room, c.groupRoom)), c.held) << c.what;
+    EXPECT_EQ(list.wordCount * sizeof(uint64_t), c.held ? c.listBytes : 0) << c.what;
     ReleaseValueList(list);
   }
 }
