@@ -66,4 +66,36 @@ TEST(QuoteTest, EscapesEachByteOutsideValidUtf8) {
   for (const auto& c : cases) EXPECT_EQ(Quote(c.text), c.quoted) << c.quoted;
 }
 
+// The second byte's bounds of each kind of lead, on both sides of each
+// bound: what lies outside is not UTF-8 and is escaped byte by byte; what
+// lies inside is a character, shown or escaped as one.
+TEST(QuoteTest, KnowsTheSecondByteBoundsOfEveryLead) {
+  const struct {
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"\xc1\xbf", R"("\xc1\xbf")"},          // overlong
+      {"\xc2\x80", R"("\u0080")"},            // the first of two bytes
+      {"\xdf\xbf", "\"\u07ff\""},             // the last
+      {"\xe0\x9f\xbf", R"("\xe0\x9f\xbf")"},  // E0 from A0: overlong below
+      {"\xe0\xa0\x80", "\"\u0800\""},
+      {"\xe1\x80\x80", "\"\u1000\""},  // E1-EC from 80 to BF
+      {"\xe4\xb8\xad", "\"\u4e2d\""},
+      {"\xec\xbf\xbf", "\"\ucfff\""},
+      {"\xed\x9f\x80", "\"\ud7c0\""},   // ED up to 9F: surrogates above
+      {"\xed\x9f\xbf", R"("\ud7ff")"},  // unassigned
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},
+      {"\xee\x80\x80", R"("\ue000")"},  // EE-EF from 80 to BF
+      {"\xef\xbf\xbf", R"("\uffff")"},
+      {"\xf0\x8f\xbf\xbf", R"("\xf0\x8f\xbf\xbf")"},  // F0 from 90: overlong below
+      {"\xf0\x90\x80\x80", "\"\U00010000\""},
+      {"\xf1\x80\x80\x80", R"("\U00040000")"},  // F1-F3 from 80 to BF, unassigned
+      {"\xf3\xbf\xbf\xbf", R"("\U000fffff")"},
+      {"\xf4\x80\x80\x80", R"("\U00100000")"},  // F4 up to 8F: past U+10FFFF above
+      {"\xf4\x8f\xbf\xbf", R"("\U0010ffff")"},
+      {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Quote(c.text), c.quoted) << c.quoted;
+}
+
 }  // namespace
