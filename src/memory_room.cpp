@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -58,14 +59,23 @@ uint64_t NumberAt(std::string_view text) {
 }
 
 // The number in the file name of the folder dir; kUnknown when it cannot be
-// read (or says "max", no limit).
+// read (or says "max", no limit). Such a file holds one number, and is read
+// into a small buffer of its own: a longer number would not fit in 64 bits
+// either.
 uint64_t NumberInFile(int dir, const char* name) {
-  FileLines lines;
-  if (!OpenFileLines(lines, name, dir)) return kUnknown;
-  std::string_view line;
-  const uint64_t number = NextLine(lines, line) ? NumberAt(line) : kUnknown;
-  CloseFileLines(lines);
-  return number;
+  const int fd = openat(dir, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kUnknown;
+  char text[64];
+  size_t length = 0;
+  while (length < sizeof text) {
+    const ssize_t got = read(fd, text + length, sizeof text - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) length = 0;  // nothing read can be trusted
+    if (got <= 0) break;
+    length += static_cast<size_t>(got);
+  }
+  close(fd);
+  return NumberAt(std::string_view(text, length));
 }
 
 // What the machine can give, in bytes: MemAvailable (kUnknown when it is
