@@ -1,7 +1,8 @@
 # cmake --build <build> --target uninstall: removes every file of the last
 # install (install_manifest.txt), then the folders that the installs
-# created, deepest first, each only if it is empty. Both lists name paths
-# without DESTDIR: a staged install is uninstalled with the same DESTDIR.
+# created, deepest first, each only if it is empty. The manifest names its
+# files without DESTDIR, so a staged install is uninstalled with the same
+# DESTDIR; the folders are named as they were created.
 if(NOT EXISTS "${DICE_INSTALL_MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${DICE_INSTALL_MANIFEST} is missing")
 endif()
@@ -20,7 +21,6 @@ if(EXISTS "${DICE_NEW_DIRECTORIES}")
   list(SORT directories)
   list(REVERSE directories)
   foreach(directory IN LISTS directories)
-    set(directory "$ENV{DESTDIR}${directory}")
     if(IS_DIRECTORY "${directory}")
       # rmdir removes a folder only when it is empty.
       execute_process(COMMAND rmdir "${directory}" RESULT_VARIABLE notEmpty ERROR_QUIET)

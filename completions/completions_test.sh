@@ -3,25 +3,46 @@
 # help request are offered, after "dice --" their long forms, after "-s " or
 # "-t " (in either form) nothing, as a number is due.
 #
-#   completions/completions_test.sh
+#   completions/completions_test.sh [--installed]
+#
+# tests the completions of this folder, or, with --installed, those that
+# the shells find where they look for installed ones, as for a user who has
+# configured nothing (bash through bash-completion's loader).
 set -euo pipefail
 cd "$(dirname "$0")"
+installed=${1:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+if [ "$installed" = --installed ]; then
+  # Nothing of a user's own: a home of no files, no settings of where to
+  # look.
+  export HOME=$work/home
+  mkdir "$HOME"
+  unset XDG_DATA_DIRS XDG_DATA_HOME XDG_CONFIG_HOME BASH_COMPLETION_USER_DIR
+fi
 
 # Prints the candidates that bash offers for a command line, sorted.
 bash_candidates() {
-  bash -c 'source ./dice.bash
+  bash -c 'if [ "$2" = --installed ]; then
+      source /usr/share/bash-completion/bash_completion && _completion_loader dice
+    else
+      source ./dice.bash
+    fi
+    function=$(complete -p dice | sed -n "s/.* -F \([^ ]*\) .*/\1/p")
     read -ra COMP_WORDS <<<"$1"
     [[ $1 == *" " ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    _dice
-    printf "%s\n" "${COMPREPLY[@]}"' bash "$1" | sed '/^$/d' | sort
+    "$function"
+    printf "%s\n" "${COMPREPLY[@]}"' bash "$1" "$installed" | sed '/^$/d' | sort
 }
 
 fish_candidates() {
-  fish --no-config -c 'source ./dice.fish; complete --do-complete=$argv[1]' "$1" | cut -f1 | sort
+  if [ "$installed" = --installed ]; then
+    fish -c 'complete --do-complete=$argv[1]' "$1" | cut -f1 | sort
+  else
+    fish --no-config -c 'source ./dice.fish; complete --do-complete=$argv[1]' "$1" | cut -f1 | sort
+  fi
 }
 
 # zsh completes only in its line editor: a zsh on a pseudo-terminal is given
@@ -32,12 +53,12 @@ zsh_candidates() {
   zsh -f -c '
     zmodload zsh/zpty
     zpty z zsh -f -i
-    zpty -w z "PROMPT=\"\"; fpath=($PWD \$fpath); autoload -Uz compinit; compinit -u -D"
+    zpty -w z "PROMPT=\"\"; ${3:+fpath=($PWD \$fpath);} autoload -Uz compinit; compinit -u -D"
     zpty -w z "compadd() { local -a words; builtin compadd -O words \"\$@\"; print -rl -- \$words >>$1; builtin compadd \"\$@\" }"
     zpty -w z "completed() { print done >$1-done }; comppostfuncs=(completed)"
     zpty -n -w z "$2"$'"'"'\t'"'"'
     for i in {1..200}; do [[ -f $1-done ]] && break; sleep 0.1; done
-    zpty -d z' zsh "$work/zsh" "$1"
+    zpty -d z' zsh "$work/zsh" "$1" "$([ "$installed" = --installed ] || echo here)"
   [[ -f $work/zsh-done ]] || echo "zsh did not finish completing \"$1\"" >&2
   [[ -f $work/zsh ]] && sed '/^$/d' "$work/zsh" | sort -u
   return 0
@@ -55,6 +76,10 @@ check() {
 for shell in bash fish zsh; do
   command -v "$shell" >/dev/null || { echo "$shell is not installed" >&2; exit 1; }
 done
+if [ "$installed" = --installed ] && [ ! -e /usr/share/bash-completion/bash_completion ]; then
+  echo "bash-completion is not installed" >&2
+  exit 1
+fi
 # shell | command line | what it must offer, sorted
 cases=(
   'bash|dice -|-h -s -t'
@@ -79,5 +104,5 @@ for case in "${cases[@]}"; do
   IFS='|' read -r shell line expected <<<"$case"
   check "$shell" "$line" "$expected"
 done
-((failures == 0)) && echo "bash, fish and zsh complete dice as they should"
+((failures == 0)) && echo "bash, fish and zsh complete dice as they should${installed:+, from where they look}"
 exit $((failures != 0))

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that dice needs and that this machine lacks:
 #
-#   tools/install_packages.sh build [package...]   what building needs
-#   tools/install_packages.sh test [package...]    that, and what the tests need
+#   tools/install_packages.sh build [package...]    what building needs
+#   tools/install_packages.sh test [package...]     that, and what the tests need
+#   tools/install_packages.sh release [package...]  what the source release needs
 #
 # and any other packages named. As root it installs them directly, else
 # through sudo; with neither, it names the missing packages and the command
@@ -12,12 +13,14 @@ name=tools/install_packages.sh
 
 # Building: cmake, make and a C++ compiler. Testing: GoogleTest; faketime,
 # for the replay of a past second; zsh and fish, whose completions are
-# tested with bash's.
+# tested with bash's, and bash-completion, which loads an installed one.
+# The source release: git.
 case ${1:-} in
   build) packages=(cmake make g++) ;;
-  test) packages=(cmake make g++ libgtest-dev faketime zsh fish) ;;
+  test) packages=(cmake make g++ libgtest-dev faketime zsh fish bash-completion) ;;
+  release) packages=(git) ;;
   *)
-    echo "usage: $name build|test [package...]" >&2
+    echo "usage: $name build|test|release [package...]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Checks a staged install of a build and its uninstall, as packagers and
+# people by hand make them: into a staging folder that does not exist yet,
+# which must end, put in place the files it lists (the program, its manual,
+# the three shells' completions and the licence), and be undone whole, the
+# staging folder included; and into one that exists, where every folder
+# that was there before stays.
+#
+#   cmake/staged_install_test.sh <build folder>
+#
+# The build's own record of its last install is kept as it was.
+set -euo pipefail
+build=$(realpath "$1")
+work=$(mktemp -d)
+records=(install_manifest.txt install_directories.txt)
+for record in "${records[@]}"; do
+  [ ! -e "$build/$record" ] || cp -p "$build/$record" "$work/"
+done
+restore() {
+  for record in "${records[@]}"; do
+    rm -f "$build/$record"
+    [ ! -e "$work/$record" ] || cp -p "$work/$record" "$build/"
+  done
+  rm -rf "$work"
+}
+trap restore EXIT
+
+failures=0
+
+# Installs into stage and uninstalls, expecting the files of the install's
+# list in between, and after, only the folders named in left.
+check() {
+  local stage=$1 left=$2
+  if ! DESTDIR=$stage timeout 60 cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1; then
+    echo "the install into $stage failed or did not end:" >&2
+    cat "$work/install.log" >&2
+    failures=$((failures + 1))
+    return
+  fi
+  local listed installed
+  listed=$(sed "s|^|$stage|" "$build/install_manifest.txt" | sort)
+  installed=$(find "$stage" -type f | sort)
+  if [ "$installed" != "$listed" ] || [ "$(wc -l <<<"$listed")" -lt 6 ] ||
+    ! grep -q '/bin/dice$' <<<"$listed" || ! grep -q '/man1/dice\.1\.gz$' <<<"$listed" ||
+    ! grep -q '/completions/dice$' <<<"$listed" || ! grep -q '/_dice$' <<<"$listed" ||
+    ! grep -q '/dice\.fish$' <<<"$listed"; then
+    echo "installed into $stage: $installed; listed: $listed" >&2
+    failures=$((failures + 1))
+  fi
+  DESTDIR=$stage cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 ||
+    { cat "$work/uninstall.log" >&2; failures=$((failures + 1)); }
+  local remaining
+  remaining=$(cd "$work" && find stages -mindepth 1 2>/dev/null | sort | tr '\n' ' ' | sed 's/ $//')
+  if [ "$remaining" != "$left" ]; then
+    echo "after the uninstall from $stage, left: [$remaining], expected [$left]" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+mkdir -p "$work/stages"
+check "$work/stages/new/stage" ""
+mkdir -p "$work/stages/old/usr/local/share/man"
+check "$work/stages/old" "stages/old stages/old/usr stages/old/usr/local stages/old/usr/local/share \
+stages/old/usr/local/share/man"
+((failures == 0)) && echo "a staged install ends, puts its files in place, and its uninstall leaves what was there"
+exit $((failures != 0))
