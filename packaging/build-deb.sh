@@ -64,13 +64,31 @@ rm -f "$build"/dice_*.deb
 package=$(ls "$build"/dice_*_"$architecture".deb)
 
 lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$package"
-# The program is built for control-flow protection (endbr64 at every
-# indirect branch target of its own code), but the ELF marking needs every
-# linked object to carry it, and Debian 12's C start files (Scrt1.o, crti.o
-# and crtn.o of libc6-dev 2.36) do not: no dynamically linked program of
-# Debian 12 gets it, a one-line C program included; and hardening-check
-# knows no such marking for other machines. So that check is left out.
+# hardening-check fails unless it finds a position-independent program,
+# the stack protector, fortified functions, read-only relocations and
+# immediate binding. Two things it cannot find here, and the build checks
+# or explains instead:
+# - Stack clash protection is on, but hardening-check knows only the
+#   probing loop of frames of many pages, and reports "unknown" for the
+#   program's, whose largest frame (main's, with the message buffer) is
+#   under two pages and probed without a loop: on x86 the build looks for
+#   that probe itself.
+# - The program is built for control-flow protection (endbr64 at every
+#   indirect branch target of its own code), but the ELF marking needs
+#   every linked object to carry it, and Debian 12's C start files
+#   (Scrt1.o, crti.o and crtn.o of libc6-dev 2.36) do not: no dynamically
+#   linked program of Debian 12 gets it, a one-line C program included;
+#   and hardening-check knows no such marking for other machines. So that
+#   check is left out.
 rm -rf "$build/unpacked"
 dpkg-deb -x "$package" "$build/unpacked"
 hardening-check --nocfprotection "$build/unpacked/usr/bin/dice"
+case $architecture in
+  amd64 | i386)
+    objdump -d "$build/unpacked/usr/bin/dice" | grep -A1 -E 'sub +\$0x1000,%[er]sp' |
+      grep -qE 'or[lq]? +\$0x0,\(%[er]sp\)' ||
+      { echo "packaging/build-deb.sh: no stack clash probe in the program" >&2; exit 1; }
+    echo " Stack clash protection: probed (checked here)"
+    ;;
+esac
 echo "$package: tested, lintian clean, hardened"
