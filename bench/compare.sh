@@ -45,13 +45,21 @@ PY
   rm -f "$work"/round-*.json
 }
 
+# Prints a table row: its name, the two figures, their ratio, the target
+# ("≤ 0.05", or empty for none) and whether the ratio meets it.
+row() {
+  python3 -c "import sys; name, ours, theirs, ratio, target = sys.argv[1:6]; \
+met = '' if not target else 'yes' if float(ratio) <= float(target.split()[-1]) else '**no**'; \
+print(f'| {name} | {ours} | {theirs} | {ratio} | {target} | {met} |')" "$@"
+}
+
 # Prints one table row comparing dice with another command.
 compare() {
   local name=$1 target=$2 ours=$3 theirs=$4
   mapfile -t m < <(medians "$ours" "$theirs")
-  python3 -c "import sys; a, b = map(float, sys.argv[1:3]); \
-print(f'| {sys.argv[3]} | {a*1e3:.1f} ms | {b*1e3:.1f} ms | {a/b:.3f} | {sys.argv[4]} |')" \
-    "${m[0]}" "${m[1]}" "$name" "$target"
+  mapfile -t f < <(python3 -c "import sys; a, b = map(float, sys.argv[1:3]); \
+print(f'{a*1e3:.1f} ms'); print(f'{b*1e3:.1f} ms'); print(f'{a/b:.3f}')" "${m[0]}" "${m[1]}")
+  row "$name" "${f[0]}" "${f[1]}" "${f[2]}" "$target"
 }
 
 # Compares dice -s faces -t throws with shuf drawing as many values.
@@ -66,9 +74,10 @@ compare_shuf() {
 compare_per_throw() {
   local faces=$1 many=$2 few=$3 target=$4
   mapfile -t m < <(medians "$dice -s $faces -t $many" "$dice -s $faces -t $few")
-  python3 -c "import sys; a, b, many, few = map(float, sys.argv[1:5]); \
-print(f'| {sys.argv[5]} | {a/many*1e9:.2f} ns | {b/few*1e9:.2f} ns | {(a/many)/(b/few):.3f} | {sys.argv[6]} |')" \
-    "${m[0]}" "${m[1]}" "$many" "$few" "\`-s $faces\`, a throw at \`-t $many\` vs at \`-t $few\`" "$target"
+  mapfile -t f < <(python3 -c "import sys; a, b, many, few = map(float, sys.argv[1:5]); \
+print(f'{a/many*1e9:.2f} ns'); print(f'{b/few*1e9:.2f} ns'); print(f'{(a/many)/(b/few):.3f}')" \
+    "${m[0]}" "${m[1]}" "$many" "$few")
+  row "\`-s $faces\`, a throw at \`-t $many\` vs at \`-t $few\`" "${f[0]}" "${f[1]}" "${f[2]}" "$target"
 }
 
 # The bits a value of a die of faces takes in the list.
@@ -88,8 +97,8 @@ memory_row() {
 
 echo "dice: $dice; $(nproc) cores; $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command"
 echo
-echo "| case | dice | other | ratio | target |"
-echo "| --- | --- | --- | --- | --- |"
+echo "| case | dice | other | ratio | target | met |"
+echo "| --- | --- | --- | --- | --- | --- |"
 compare_shuf 20 10000000 "≤ 0.05"
 compare_shuf 6 10000000 ""
 compare_shuf 2 10000000 ""
