@@ -1,13 +1,7 @@
 #include "decimal_writer.h"
 
-#if DICE_WIDE_DECIMAL_PAIRS
-#include <immintrin.h>
-// The steps on vectors below are always inlined into code of their own
-// width, so no call in this file returns a vector: GCC's warning that a
-// 256-bit one returns differently without AVX does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-#elif defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__SSE2__)
+#include "decimal_lanes.h"
 #endif
 
 #include <array>
@@ -31,11 +25,12 @@ namespace {
 constexpr uint64_t kTenToThe8 = 100000000;
 constexpr uint64_t kTenToThe16 = kTenToThe8 * kTenToThe8;
 
-// The decimal forms of the values below 10^4: the digits in the low bytes,
-// so that they read in order in memory, then a space, and the count of the
-// digits in the top byte. One copy of eight bytes writes a small value, and
-// the space that follows it in a list.
-constexpr size_t kSmallDecimals = 10000;
+// The decimal forms of the values up to kSmallElementsUpTo (2^14, of five
+// digits): the digits in the low bytes, so that they read in order in
+// memory, then a space, and the count of the digits in the top byte. One
+// copy of eight bytes writes a small value, and the space that follows it
+// in a list.
+constexpr size_t kSmallDecimals = kSmallElementsUpTo + 1;
 constexpr std::array<uint64_t, kSmallDecimals> kSmallDecimalForms = [] {
   std::array<uint64_t, kSmallDecimals> forms{};
   for (size_t value = 0; value < kSmallDecimals; ++value) {
@@ -74,8 +69,8 @@ constexpr uint64_t kAsciiZeros = 0x3030303030303030;
   return static_cast<size_t>(8 - leadingZeros);
 }
 
-// Writes n < 10^4 without leading zeros as eight bytes, of which the
-// returned count are the digits.
+// Writes n <= kSmallElementsUpTo without leading zeros as eight bytes, of
+// which the returned count are the digits.
 [[gnu::always_inline]] inline size_t WriteSmallDecimal(uint64_t n, char* out) {
   const uint64_t form = kSmallDecimalForms[static_cast<size_t>(n)];
   StoreLowByteFirst(form, out);
@@ -88,121 +83,12 @@ constexpr uint64_t kAsciiZeros = 0x3030303030303030;
 }
 
 #if defined(__SSE2__)
-// The SSE2 method published by Milo Yip, for both blocks of eight digits at
-// once. Each block, below 10^8, is split into halves below 10^4 by
-// n * ceil(2^45 / 10^4) >> 45 (both blocks in one multiplication, in the
-// two 64-bit lanes); each half, times four, fills four 16-bit lanes, whose
-// two high multiplications take x / 1000, x / 100, x / 10 and x, the
-// prefixes of its digits; taking ten times the shorter prefix from each
-// leaves the digits. Every step works within 128 bits, so with AVX2 the
-// same steps write the sixteen digits of two values at once, one in each
-// half of the register: the steps are written once, over the instructions
-// of either width.
-struct Sse2Lanes {
-  using Vector = __m128i;
-  static Vector Blocks(uint64_t high, uint64_t low) {
-    return _mm_set_epi64x(static_cast<int64_t>(low), static_cast<int64_t>(high));
-  }
-  static Vector Set32(int32_t value) { return _mm_set1_epi32(value); }
-  static Vector Set16(int16_t a, int16_t b, int16_t c, int16_t d) {
-    return _mm_set_epi16(a, b, c, d, a, b, c, d);
-  }
-  static Vector Set8(char value) { return _mm_set1_epi8(value); }
-  static Vector MulEpu32(Vector a, Vector b) { return _mm_mul_epu32(a, b); }
-  static Vector MulhiEpu16(Vector a, Vector b) { return _mm_mulhi_epu16(a, b); }
-  static Vector MulloEpi16(Vector a, Vector b) { return _mm_mullo_epi16(a, b); }
-  static Vector Sub32(Vector a, Vector b) { return _mm_sub_epi32(a, b); }
-  static Vector Sub16(Vector a, Vector b) { return _mm_sub_epi16(a, b); }
-  static Vector Add8(Vector a, Vector b) { return _mm_add_epi8(a, b); }
-  static Vector Or(Vector a, Vector b) { return _mm_or_si128(a, b); }
-  template <int Bits>
-  static Vector ShiftLeft64(Vector a) {
-    return _mm_slli_epi64(a, Bits);
-  }
-  template <int Bits>
-  static Vector ShiftRight64(Vector a) {
-    return _mm_srli_epi64(a, Bits);
-  }
-  static Vector UnpackLow16(Vector a) { return _mm_unpacklo_epi16(a, a); }
-  static Vector UnpackHigh16(Vector a) { return _mm_unpackhi_epi16(a, a); }
-  static Vector UnpackLow32(Vector a) { return _mm_unpacklo_epi32(a, a); }
-  static Vector Pack16(Vector a, Vector b) { return _mm_packus_epi16(a, b); }
-};
-
-#if DICE_WIDE_DECIMAL_PAIRS
-// The same instructions over 256 bits, for two values at once, one in each
-// half: every one of them works within each half as the SSE2 one does.
-struct Avx2Lanes {
-  using Vector = __m256i;
-  [[gnu::target("avx2")]] static Vector Blocks(uint64_t firstHigh, uint64_t firstLow, uint64_t secondHigh,
-                                               uint64_t secondLow) {
-    return _mm256_set_epi64x(static_cast<int64_t>(secondLow), static_cast<int64_t>(secondHigh),
-                             static_cast<int64_t>(firstLow), static_cast<int64_t>(firstHigh));
-  }
-  [[gnu::target("avx2")]] static Vector Set32(int32_t value) { return _mm256_set1_epi32(value); }
-  [[gnu::target("avx2")]] static Vector Set16(int16_t a, int16_t b, int16_t c, int16_t d) {
-    return _mm256_set_epi16(a, b, c, d, a, b, c, d, a, b, c, d, a, b, c, d);
-  }
-  [[gnu::target("avx2")]] static Vector Set8(char value) { return _mm256_set1_epi8(value); }
-  [[gnu::target("avx2")]] static Vector MulEpu32(Vector a, Vector b) { return _mm256_mul_epu32(a, b); }
-  [[gnu::target("avx2")]] static Vector MulhiEpu16(Vector a, Vector b) { return _mm256_mulhi_epu16(a, b); }
-  [[gnu::target("avx2")]] static Vector MulloEpi16(Vector a, Vector b) { return _mm256_mullo_epi16(a, b); }
-  [[gnu::target("avx2")]] static Vector Sub32(Vector a, Vector b) { return _mm256_sub_epi32(a, b); }
-  [[gnu::target("avx2")]] static Vector Sub16(Vector a, Vector b) { return _mm256_sub_epi16(a, b); }
-  [[gnu::target("avx2")]] static Vector Add8(Vector a, Vector b) { return _mm256_add_epi8(a, b); }
-  [[gnu::target("avx2")]] static Vector Or(Vector a, Vector b) { return _mm256_or_si256(a, b); }
-  template <int Bits>
-  [[gnu::target("avx2")]] static Vector ShiftLeft64(Vector a) {
-    return _mm256_slli_epi64(a, Bits);
-  }
-  template <int Bits>
-  [[gnu::target("avx2")]] static Vector ShiftRight64(Vector a) {
-    return _mm256_srli_epi64(a, Bits);
-  }
-  [[gnu::target("avx2")]] static Vector UnpackLow16(Vector a) { return _mm256_unpacklo_epi16(a, a); }
-  [[gnu::target("avx2")]] static Vector UnpackHigh16(Vector a) { return _mm256_unpackhi_epi16(a, a); }
-  [[gnu::target("avx2")]] static Vector UnpackLow32(Vector a) { return _mm256_unpacklo_epi32(a, a); }
-  [[gnu::target("avx2")]] static Vector Pack16(Vector a, Vector b) { return _mm256_packus_epi16(a, b); }
-};
-#endif
-
-// The digits of the halves in lanes, four lanes each, from the prefixes.
-template <typename Lanes>
-[[gnu::always_inline]] inline typename Lanes::Vector DigitsOfSpreadHalves(
-    const typename Lanes::Vector& spread) {
-  using Vector = typename Lanes::Vector;
-  const Vector scaled = Lanes::MulhiEpu16(spread, Lanes::Set16(-32768, 13108, 5243, 8389));
-  const Vector prefixes = Lanes::MulhiEpu16(scaled, Lanes::Set16(-32768, 1 << 13, 1 << 11, 1 << 7));
-  const Vector shorterTimesTen =
-      Lanes::template ShiftLeft64<16>(Lanes::MulloEpi16(prefixes, Lanes::Set16(10, 10, 10, 10)));
-  return Lanes::Sub16(prefixes, shorterTimesTen);
-}
-
-// The sixteen digits, as characters, of each pair of blocks (the high and
-// the low eight digits) in blocks.
-template <typename Lanes>
-[[gnu::always_inline]] inline typename Lanes::Vector SixteenDigitTexts(const typename Lanes::Vector& blocks) {
-  using Vector = typename Lanes::Vector;
-  const Vector upper = Lanes::template ShiftRight64<45>(
-      Lanes::MulEpu32(blocks, Lanes::Set32(static_cast<int32_t>(0xD1B71759))));
-  const Vector lower = Lanes::Sub32(blocks, Lanes::MulEpu32(upper, Lanes::Set32(10000)));
-  // The halves times four, in 16-bit lanes: those of the high block in lanes
-  // 0 and 1, those of the low block in lanes 4 and 5.
-  const Vector halves =
-      Lanes::template ShiftLeft64<2>(Lanes::Or(upper, Lanes::template ShiftLeft64<16>(lower)));
-  const Vector highPaired = Lanes::UnpackLow16(halves);
-  const Vector lowPaired = Lanes::UnpackHigh16(halves);
-  return Lanes::Add8(Lanes::Pack16(DigitsOfSpreadHalves<Lanes>(Lanes::UnpackLow32(highPaired)),
-                                   DigitsOfSpreadHalves<Lanes>(Lanes::UnpackLow32(lowPaired))),
-                     Lanes::Set8('0'));
-}
-
 // Writes n < 10^16 as exactly sixteen digits: the lower digits of every
 // value from 10^16 up, which are most of the throws of a huge die.
 [[gnu::always_inline]] inline void WriteSixteenDigits(uint64_t n, char* out) {
   const uint64_t high = n / kTenToThe8;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   SixteenDigitTexts<Sse2Lanes>(Sse2Lanes::Blocks(high, n - high * kTenToThe8)));
+                   Sse2Lanes::DigitsOfBlocks(Sse2Lanes::Blocks(high, n - high * kTenToThe8)));
 }
 #else
 // Without SSE2, in two blocks of eight.
@@ -220,7 +106,7 @@ template <typename Lanes>
     WriteEightDigits(n % kTenToThe8, out + length);
     return length + 8;
   }
-  // 2^64 / 10^16 < 10^4: the leading digits are a small value.
+  // 2^64 / 10^16 < 2^14: the leading digits are a small value.
   const size_t length = WriteSmallDecimal(n / kTenToThe16, out);
   WriteSixteenDigits(n % kTenToThe16, out + length);
   return length + 16;
@@ -245,26 +131,176 @@ size_t FormatDecimalAndSpace(uint64_t value, char* out) {
   return length + 1;
 }
 
-#if DICE_WIDE_DECIMAL_PAIRS
-static_assert(kWideDecimalsFrom == kTenToThe16, "the wide values are those of the sixteen-digit path");
-
-[[gnu::target("avx2")]] size_t FormatTwoWideDecimalsAndSpaces(uint64_t first, uint64_t second, char* out) {
-  const uint64_t firstLead = first / kTenToThe16;
-  const uint64_t secondLead = second / kTenToThe16;
-  const uint64_t firstLow = first - firstLead * kTenToThe16;
-  const uint64_t secondLow = second - secondLead * kTenToThe16;
-  const uint64_t firstHigh = firstLow / kTenToThe8;
-  const uint64_t secondHigh = secondLow / kTenToThe8;
-  const __m256i texts = SixteenDigitTexts<Avx2Lanes>(Avx2Lanes::Blocks(
-      firstHigh, firstLow - firstHigh * kTenToThe8, secondHigh, secondLow - secondHigh * kTenToThe8));
-  size_t length = WriteSmallDecimal(firstLead, out);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length), _mm256_castsi256_si128(texts));
-  out[length + 16] = ' ';
-  length += 17;
-  const size_t secondLength = WriteSmallDecimal(secondLead, out + length);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length + secondLength),
-                   _mm256_extracti128_si256(texts, 1));
-  out[length + secondLength + 16] = ' ';
-  return length + secondLength + 17;
+[[gnu::flatten, gnu::hot]] char* WriteElements(const uint64_t* values, size_t count, char* out) {
+  for (size_t i = 0; i < count; ++i) out += FormatDecimalAndSpace(values[i] + 1, out);
+  return out;
 }
+
+[[gnu::hot]] char* WriteSmallElements(const uint64_t* values, size_t count, char* out) {
+  for (size_t i = 0; i < count; ++i) out += WriteSmallDecimal(values[i] + 1, out) + 1;
+  return out;
+}
+
+ElementWriter ElementWriterForWidth(unsigned width) {
+  if (width <= 14) return WriteSmallElements;
+#if DICE_AVX2_ELEMENTS
+  if (HasAvx2()) {
+    if (width <= 26) return WriteEightDigitElements;
+    if (width <= 53) return WriteSixteenDigitElements;
+    return WriteElementsOfAnyLength;
+  }
+#endif
+  return WriteElements;
+}
+
+#if DICE_AVX2_ELEMENTS
+bool HasAvx2() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+
+DICE_AVX2_REGION_BEGIN
+namespace {
+
+// Puts the element of a value of up to eight digits at out, from their
+// characters in word (the first lowest, leading zeros and all), and returns
+// its end. A value is at least 1, so a digit other than 0 ends the zeros
+// (and the count of trailing zero bits, which has no value for 0, needs no
+// check for it).
+[[gnu::always_inline]] inline char* PutEightDigitElement(uint64_t word, char* out) {
+  const unsigned zeroBits = static_cast<unsigned>(__builtin_ctzll(word ^ kAsciiZeros)) & ~7U;
+  StoreLowByteFirst(word >> zeroBits, out);
+  const size_t length = 8 - zeroBits / 8;
+  out[length] = ' ';
+  return out + length + 1;
+}
+
+// Four values from values, each held less one: the values themselves.
+[[gnu::always_inline]] inline __m256i LoadFourValues(const uint64_t* values) {
+  return _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)),
+                          _mm256_set1_epi64x(1));
+}
+
+// floor(v / 10^8) and floor(v / 10^16), by the multiplications that divide
+// exactly for every 64-bit v (the compiler's own), with mulx: its free
+// choice of registers spares the moves around mul's fixed ones.
+[[gnu::always_inline]] inline uint64_t HighWordOfProduct(uint64_t a, uint64_t b) {
+  unsigned long long high = 0;
+  _mulx_u64(a, b, &high);
+  return high;
+}
+[[gnu::always_inline]] inline uint64_t DividedByTenToThe8(uint64_t v) {
+  return HighWordOfProduct(v, 0xABCC77118461CEFD) >> 26;
+}
+[[gnu::always_inline]] inline uint64_t DividedByTenToThe16(uint64_t v) {
+  return HighWordOfProduct(v, 0x39A5652FB1137857) >> 51;
+}
+
+// The characters of the last sixteen digits of first and second, both below
+// 10^16, in the two halves. Two values a pass, with the division by 10^8 in
+// scalar arithmetic: four a pass, with it in floating point, take fewer
+// instructions but a longer chain of them, and the processor holds too few
+// values in flight to hide it (5.2 ns a value against 4.2 ns).
+[[gnu::always_inline]] inline __m256i DigitsOfTwo(uint64_t first, uint64_t second) {
+  const uint64_t firstHigh = DividedByTenToThe8(first);
+  const uint64_t secondHigh = DividedByTenToThe8(second);
+  return Avx2Lanes::DigitsOfBlocks(_mm256_set_epi64x(
+      static_cast<int64_t>(second - secondHigh * kTenToThe8), static_cast<int64_t>(secondHigh),
+      static_cast<int64_t>(first - firstHigh * kTenToThe8), static_cast<int64_t>(firstHigh)));
+}
+
+// The 16 bytes from kShiftWindow + k, as the shuffle of a 16-byte text,
+// move it k bytes toward its start, with zeros after.
+alignas(32) constexpr uint8_t kShiftWindow[32] = {
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+// Puts at out the sixteen characters of digits moved zeros bytes toward
+// their start, and a space after the 16 - zeros of them that remain.
+[[gnu::always_inline]] inline void PutDigitsAndSpace(__m128i digits, size_t zeros, char* out) {
+  const __m128i control = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftWindow + zeros));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(digits, control));
+  out[16 - zeros] = ' ';
+}
+
+// The count of a value's leading zeros, the trailing zero bits of the mask
+// of its characters that are digits other than 0 (bit i for character i);
+// there is such a digit among them, so the count, which has no value for 0,
+// needs no check for it.
+[[gnu::always_inline]] inline size_t LeadingZeros(uint32_t digitMask) { return _tzcnt_u32(digitMask); }
+
+// The mask of the characters that are digits other than 0, bit i for
+// byte i.
+[[gnu::always_inline]] inline uint32_t DigitMask(__m256i digits) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(digits, _mm256_set1_epi8('0'))));
+}
+
+// Puts at out the element of a value below 10^16 from the characters of its
+// sixteen digits and their digit mask, without the zeros before its first
+// digit; returns its end.
+[[gnu::always_inline]] inline char* PutElement(__m128i digits, uint32_t digitMask, char* out) {
+  const size_t zeros = LeadingZeros(digitMask);
+  PutDigitsAndSpace(digits, zeros, out);
+  return out + 17 - zeros;
+}
+
+// Puts at out the element of any value from its leading digits, above its
+// last sixteen, and the characters of those sixteen; returns its end.
+// Where it has leading digits all sixteen follow them; where it has none
+// (lead 0, a value below 10^16) they go as in PutElement. The mask is made
+// only then: most values of a list of more than 56 bits have leading digits.
+[[gnu::always_inline]] inline char* PutElementWithLead(uint64_t lead, __m128i digits, char* out) {
+  const uint64_t form = kSmallDecimalForms[static_cast<size_t>(lead)];
+  StoreLowByteFirst(form, out);
+  if (lead == 0) {
+    return PutElement(
+        digits, static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(digits, _mm_set1_epi8('0')))), out);
+  }
+  const auto leadLength = static_cast<size_t>(form >> 56);
+  PutDigitsAndSpace(digits, 0, out + leadLength);
+  return out + leadLength + 17;
+}
+
+}  // namespace
+
+[[gnu::flatten, gnu::hot]] char* WriteEightDigitElements(const uint64_t* values, size_t count, char* out) {
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256i digits = Avx2Lanes::DigitsOfBlocks(LoadFourValues(values + i));
+    const __m128i low = _mm256_castsi256_si128(digits);
+    const __m128i high = _mm256_extracti128_si256(digits, 1);
+    out = PutEightDigitElement(static_cast<uint64_t>(_mm_cvtsi128_si64(low)), out);
+    out = PutEightDigitElement(static_cast<uint64_t>(_mm_extract_epi64(low, 1)), out);
+    out = PutEightDigitElement(static_cast<uint64_t>(_mm_cvtsi128_si64(high)), out);
+    out = PutEightDigitElement(static_cast<uint64_t>(_mm_extract_epi64(high, 1)), out);
+  }
+  return WriteElements(values + i, count - i, out);
+}
+
+[[gnu::flatten, gnu::hot]] char* WriteSixteenDigitElements(const uint64_t* values, size_t count, char* out) {
+  size_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const __m256i digits = DigitsOfTwo(values[i] + 1, values[i + 1] + 1);
+    const uint32_t digitMask = DigitMask(digits);
+    out = PutElement(_mm256_castsi256_si128(digits), digitMask & 0xFFFF, out);
+    out = PutElement(_mm256_extracti128_si256(digits, 1), digitMask >> 16, out);
+  }
+  return WriteElements(values + i, count - i, out);
+}
+
+[[gnu::flatten, gnu::hot]] char* WriteElementsOfAnyLength(const uint64_t* values, size_t count, char* out) {
+  // 2^64 / 10^16 < 2^14: the leading digits are a small value, whose text is
+  // in the table.
+  size_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const uint64_t first = values[i] + 1;
+    const uint64_t second = values[i + 1] + 1;
+    const uint64_t firstLead = DividedByTenToThe16(first);
+    const uint64_t secondLead = DividedByTenToThe16(second);
+    const __m256i digits = DigitsOfTwo(first - firstLead * kTenToThe16, second - secondLead * kTenToThe16);
+    out = PutElementWithLead(firstLead, _mm256_castsi256_si128(digits), out);
+    out = PutElementWithLead(secondLead, _mm256_extracti128_si256(digits, 1), out);
+  }
+  return WriteElements(values + i, count - i, out);
+}
+DICE_AVX2_REGION_END
 #endif

@@ -19,23 +19,60 @@ size_t FormatDecimal(int64_t value, char* out);
 // may be overwritten.
 size_t FormatDecimalAndSpace(uint64_t value, char* out);
 
-// With GCC on x86-64, the list line of wide values has a version for
-// processors with AVX2, which writes them two at a time.
-#if defined(__x86_64__) && !defined(__clang__)
-#define DICE_WIDE_DECIMAL_PAIRS 1
+// The writers of a list's elements. Each writes count values at out as
+// elements of a list, each its decimal form and a space, and returns the
+// end. The values are held less one, as the list holds them. out must have
+// room for count elements of kMaxDecimalLength + 1 characters and
+// kElementSlack more, which the writers may overwrite.
+using ElementWriter = char* (*)(const uint64_t* values, size_t count, char* out);
+inline constexpr size_t kElementSlack = 16;
+
+// The portable one, for any values, a value at a time.
+char* WriteElements(const uint64_t* values, size_t count, char* out);
+
+// For values up to 2^14, those of every list of up to 14 bits, each from a
+// table of their texts.
+inline constexpr uint64_t kSmallElementsUpTo = uint64_t{1} << 14;
+char* WriteSmallElements(const uint64_t* values, size_t count, char* out);
+
+// On x86-64 there are versions for processors with AVX2, which convert two
+// or four values at once: for values of up to eight digits, of up to
+// sixteen, and of any length.
+#if defined(__x86_64__)
+#define DICE_AVX2_ELEMENTS 1
 #else
-#define DICE_WIDE_DECIMAL_PAIRS 0
+#define DICE_AVX2_ELEMENTS 0
 #endif
 
-#if DICE_WIDE_DECIMAL_PAIRS
-// The least value of seventeen digits or more.
-inline constexpr uint64_t kWideDecimalsFrom = 10000000000000000;
+// The writer for the values of a list of width bits on this processor,
+// chosen as the list line is written: up to 14 bits (a die of up to 16384
+// faces), the table's; above, on a processor with AVX2 (and the bit
+// instructions that come with it), the version for values of up to eight
+// digits up to 26 bits (2^26 < 10^8), of up to sixteen up to 53 bits
+// (2^53 < 10^16), or of any length; else the portable one.
+ElementWriter ElementWriterForWidth(unsigned width);
 
-// Writes first and second, both from kWideDecimalsFrom up, as two elements
-// of a list, and returns their length: the lower sixteen digits of both in
-// one pass of AVX2's instructions. For processors with AVX2 only. out must
-// have room for 2 * (kMaxDecimalLength + 1) characters.
-[[gnu::target("avx2")]] size_t FormatTwoWideDecimalsAndSpaces(uint64_t first, uint64_t second, char* out);
+#if DICE_AVX2_ELEMENTS
+// The instructions of those versions: AVX2's, and the bit instructions of
+// every processor that has AVX2. DICE_AVX2 gives them to a function, and
+// every function defined between DICE_AVX2_REGION_BEGIN and
+// DICE_AVX2_REGION_END gets them (the same features in each).
+#define DICE_AVX2 gnu::target("avx2,bmi,bmi2")
+#if defined(__clang__)
+#define DICE_AVX2_REGION_BEGIN \
+  _Pragma("clang attribute push(__attribute__((target(\"avx2,bmi,bmi2\"))), apply_to = function)")
+#define DICE_AVX2_REGION_END _Pragma("clang attribute pop")
+#else
+#define DICE_AVX2_REGION_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,bmi2\")")
+#define DICE_AVX2_REGION_END _Pragma("GCC pop_options")
+#endif
+
+// Whether this processor has them.
+bool HasAvx2();
+
+[[DICE_AVX2]] char* WriteEightDigitElements(const uint64_t* values, size_t count, char* out);
+[[DICE_AVX2]] char* WriteSixteenDigitElements(const uint64_t* values, size_t count, char* out);
+[[DICE_AVX2]] char* WriteElementsOfAnyLength(const uint64_t* values, size_t count, char* out);
 #endif
 
 #endif  // DICE_DECIMAL_WRITER_H

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "integer_text.h"
 
@@ -83,6 +84,107 @@ TEST(FormatDecimalAndSpaceTest, WritesTheValueAndASpace) {
     char text[kMaxDecimalLength + 1];
     const std::string_view written(text, FormatDecimalAndSpace(value, text));
     EXPECT_EQ(written, Expected(static_cast<int64_t>(value)) + " ") << value;
+  }
+}
+
+// A writer of list elements, and the largest value it is given.
+struct ElementWriterCase {
+  const char* name;
+  ElementWriter write;
+  uint64_t largest;
+};
+
+// The writers that this processor can run: the portable one, the table's,
+// and on x86-64 with AVX2 the versions for values of up to eight digits, of
+// up to sixteen and of any length.
+std::vector<ElementWriterCase> ElementWriters() {
+  std::vector<ElementWriterCase> writers = {{"portable", WriteElements, uint64_t{kMax}},
+                                            {"table", WriteSmallElements, kSmallElementsUpTo}};
+#if DICE_AVX2_ELEMENTS
+  if (HasAvx2()) {
+    writers.push_back({"eight digits", WriteEightDigitElements, 99999999});
+    writers.push_back({"sixteen digits", WriteSixteenDigitElements, 9999999999999999});
+    writers.push_back({"any length", WriteElementsOfAnyLength, uint64_t{kMax}});
+  }
+#endif
+  return writers;
+}
+
+// The text of values written by a writer, and as they should be.
+std::string WrittenElements(const ElementWriterCase& writer, const std::vector<uint64_t>& values) {
+  std::vector<uint64_t> held(values);
+  for (uint64_t& value : held) --value;
+  std::string text(values.size() * (kMaxDecimalLength + 1) + kElementSlack, '\0');
+  const char* end = writer.write(held.data(), held.size(), text.data());
+  return text.substr(0, static_cast<size_t>(end - text.data()));
+}
+
+std::string ExpectedElements(const std::vector<uint64_t>& values) {
+  std::string text;
+  for (const uint64_t value : values) text += Expected(static_cast<int64_t>(value)) + " ";
+  return text;
+}
+
+// Every ordered pair of digit counts, at every place in a group of four (the
+// writers convert two or four values at once, and a short value beside a
+// long one must be neither padded nor cut), then one to three left over.
+TEST(WriteElementsTest, WritesEveryOrderOfShortAndLongValues) {
+  for (const ElementWriterCase& writer : ElementWriters()) {
+    std::vector<uint64_t> ofEachLength;  // the least, a middle and the most of each digit count
+    for (uint64_t least = 1; least <= writer.largest;
+         least = least > kMax / 10 ? writer.largest + 1 : least * 10) {
+      const uint64_t most = least > kMax / 10 ? writer.largest : std::min(writer.largest, least * 10 - 1);
+      for (const uint64_t value : {least, least + (most - least) / 3, most}) ofEachLength.push_back(value);
+    }
+    for (size_t offset = 0; offset < 4; ++offset) {
+      std::vector<uint64_t> values(offset, 7);
+      for (const uint64_t first : ofEachLength) {
+        for (const uint64_t second : ofEachLength) {
+          values.push_back(first);
+          values.push_back(second);
+        }
+      }
+      for (size_t left = 0; left < 4; ++left) {
+        ASSERT_EQ(WrittenElements(writer, values), ExpectedElements(values))
+            << writer.name << ", offset " << offset;
+        values.push_back(writer.largest);
+      }
+    }
+  }
+}
+
+// Values on both sides of the places where the writers split them: the
+// multiples of 10^8 and of 10^16 (whose quotients some writers take in
+// floating point), the powers of two where that stops being exact, and a
+// spread of others of every width.
+TEST(WriteElementsTest, WritesValuesAtEverySplit) {
+  std::vector<uint64_t> values;
+  for (const uint64_t unit : {uint64_t{100000000}, uint64_t{10000000000000000}}) {
+    for (const uint64_t multiple : {uint64_t{1}, uint64_t{2}, uint64_t{9}, uint64_t{10}, uint64_t{99},
+                                    uint64_t{100}, uint64_t{921}, uint64_t{922}, uint64_t{12345678},
+                                    uint64_t{99999999}, uint64_t{100000000}, uint64_t{92233720368}}) {
+      if (multiple > uint64_t{kMax} / unit) continue;
+      for (const int64_t step : {-2, -1, 0, 1, 2}) {
+        values.push_back(multiple * unit + static_cast<uint64_t>(step));
+      }
+    }
+  }
+  for (int bits = 26; bits <= 63; ++bits) {
+    for (const int64_t step : {-1, 0, 1}) {
+      values.push_back((uint64_t{1} << bits) + static_cast<uint64_t>(step));
+    }
+  }
+  uint64_t mixer = 3;
+  for (int i = 0; i < 200000; ++i) {
+    mixer = mixer * 6364136223846793005u + 1442695040888963407u;
+    values.push_back(std::max<uint64_t>(1, (mixer >> 1) >> (mixer % 63)));
+  }
+  for (const ElementWriterCase& writer : ElementWriters()) {
+    std::vector<uint64_t> within;
+    for (const uint64_t value : values) {
+      if (value >= 1 && value <= writer.largest) within.push_back(value);
+    }
+    EXPECT_EQ(WrittenElements(writer, within), ExpectedElements(within)) << writer.name;
   }
 }
 

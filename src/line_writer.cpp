@@ -13,7 +13,7 @@ namespace {
 // cost nothing beside the formatting, and a small fixed cost beside a list
 // that needs pieces at all.
 constexpr size_t kPieceSize = size_t{1} << 20;
-char piece[kPieceSize];
+char piece[kPieceSize + kElementSlack];
 
 // The values of a narrow list (up to 6 bits, so at most 64, of two digits)
 // go out two at a time, from the texts of every pair of them: one load and
@@ -46,59 +46,6 @@ void MakePairTexts(unsigned width) {
   }
 }
 
-// Writes count values less one from values at out, returns the end. The
-// decimal writer is inlined into its loop, where its constants stay in
-// registers; and the loop is optimised for speed, which GCC would not
-// otherwise do in a function that main calls once, the list line's. On
-// x86-64 it has a second version for processors with AVX2, chosen as the
-// program starts: with its three-operand instructions a value's digits take
-// fewer of them.
-// (Clang takes no other attribute beside such versions.)
-#if defined(__x86_64__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default")]]  // and so never inlined
-#else
-[[gnu::noinline]]
-#endif
-[[gnu::flatten, gnu::hot]] char*
-WriteElements(const uint64_t* values, size_t count, char* out) {
-  for (size_t i = 0; i < count; ++i) out += FormatDecimalAndSpace(values[i] + 1, out);
-  return out;
-}
-
-#if DICE_WIDE_DECIMAL_PAIRS
-// Lists of this width or more hold values of seventeen digits or more,
-// mostly: from 56 bits, at least seven in ten of them.
-constexpr unsigned kWidePairsFromWidth = 56;
-
-// Writes count values less one from values at out, two at a time where both
-// are wide, returns the end: the list line of the widest die then takes a
-// sixth less time. For processors with AVX2 only.
-[[gnu::target("avx2"), gnu::noinline, gnu::flatten, gnu::hot]] char* WriteWideElements(const uint64_t* values,
-                                                                                       size_t count,
-                                                                                       char* out) {
-  size_t i = 0;
-  for (; i + 1 < count; i += 2) {
-    const uint64_t first = values[i] + 1;
-    const uint64_t second = values[i + 1] + 1;
-    if (first >= kWideDecimalsFrom && second >= kWideDecimalsFrom) {
-      out += FormatTwoWideDecimalsAndSpaces(first, second, out);
-    } else {
-      out += FormatDecimalAndSpace(first, out);
-      out += FormatDecimalAndSpace(second, out);
-    }
-  }
-  return i < count ? out + FormatDecimalAndSpace(values[i] + 1, out) : out;
-}
-
-bool WritesWideInPairs(const ValueList& list) {
-  return list.width >= kWidePairsFromWidth && __builtin_cpu_supports("avx2");
-}
-#else
-// Elsewhere every list is written a value at a time.
-constexpr bool WritesWideInPairs([[maybe_unused]] const ValueList& list) { return false; }
-constexpr auto WriteWideElements = WriteElements;
-#endif
-
 // Writes count values less one, paired in fields as ReadValuePairBlock
 // gives them, at out; returns the end.
 char* WriteElementPairs(const uint64_t* pairs, size_t count, char* out) {
@@ -130,16 +77,14 @@ void WriteValueListLine(const ValueList& list) {
   uint64_t values[kValueBlockSize];
   const bool inPairs = CanReadInPairs(list) && ValueCount(list) >= PairCount(list.width);
   if (inPairs) MakePairTexts(list.width);
-  const bool wideInPairs = WritesWideInPairs(list);
+  const ElementWriter writeElements = ElementWriterForWidth(list.width);
   for (size_t count = 0;
        (count = inPairs ? ReadValuePairBlock(reader, values) : ReadValueBlock(reader, values)) != 0;) {
     if (out >= flushMark) {
       WriteOutput(std::string_view(piece, static_cast<size_t>(out - piece)));
       out = piece;
     }
-    out = inPairs       ? WriteElementPairs(values, count, out)
-          : wideInPairs ? WriteWideElements(values, count, out)
-                        : WriteElements(values, count, out);
+    out = inPairs ? WriteElementPairs(values, count, out) : writeElements(values, count, out);
   }
   // The last element's space, if any, becomes the closing bracket.
   if (ValueCount(list) != 0) --out;

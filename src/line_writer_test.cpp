@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -114,6 +115,36 @@ TEST_F(CapturedOutputTest, NarrowListsWriteEveryPairOfValues) {
     ASSERT_EQ(ListLineOf(values, largest), Expected(values)) << largest;
     values.push_back(largest);
     ASSERT_EQ(ListLineOf(values, largest), Expected(values)) << largest;
+  }
+}
+
+// Each width of list has the writer made for its values (from a table up to
+// 14 bits, up to eight digits up to 26, sixteen up to 53, and any above, on
+// a processor with AVX2): at the widest of each and the narrowest past it,
+// every ordered pair of digit counts up to the largest value, at every
+// place in a group of four, must come out as the standard conversion has it.
+TEST_F(CapturedOutputTest, EveryWidthWritesEveryLengthOfValue) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  for (const int64_t largest : {int64_t{1} << 14, int64_t{1} << 15, int64_t{1} << 26, int64_t{1} << 27,
+                                int64_t{1} << 53, int64_t{1} << 54, kMax}) {
+    std::vector<int64_t> ofEachLength;  // the least and the most of each digit count, and the largest
+    for (int64_t least = 1; least <= largest; least = least > kMax / 10 ? kMax : least * 10) {
+      ofEachLength.push_back(least);
+      ofEachLength.push_back(least > kMax / 10 ? largest : std::min(largest, least * 10 - 1));
+      if (least == kMax) break;
+    }
+    ofEachLength.push_back(largest);
+    for (int64_t offset = 0; offset < 4; ++offset) {
+      std::vector<int64_t> values(static_cast<size_t>(offset), 3);
+      for (const int64_t first : ofEachLength) {
+        for (const int64_t second : ofEachLength) {
+          values.push_back(first);
+          values.push_back(second);
+        }
+      }
+      ASSERT_EQ(ListLineOf(values, largest), Expected(values))
+          << "largest " << largest << ", offset " << offset;
+    }
   }
 }
 
