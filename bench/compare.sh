@@ -26,32 +26,10 @@ done
 [ -x "$check" ] ||
   { echo "bench/compare.sh: $check is missing: cmake --build $(dirname "$dice") --target output_check" >&2; exit 1; }
 
-# Prints the median seconds of each command over all rounds, one per line.
-medians() {
-  for round in $(seq "$rounds"); do
-    hyperfine -N --style none --warmup 1 --runs 3 --output=null \
-      --export-json "$work/round-$round.json" "$@" >/dev/null 2>&1
-  done
-  python3 - "$work" "$#" <<'PY'
-import glob, json, statistics, sys
-work, count = sys.argv[1], int(sys.argv[2])
-times = [[] for _ in range(count)]
-for path in glob.glob(f"{work}/round-*.json"):
-    for i, result in enumerate(json.load(open(path))["results"]):
-        times[i].extend(result["times"])
-for series in times:
-    print(statistics.median(series))
-PY
-  rm -f "$work"/round-*.json
-}
+. "$(dirname "$0")/timing.sh"
 
-# Prints a table row: its name, the two figures, their ratio, the target
-# ("≤ 0.05", or empty for none) and whether the ratio meets it.
-row() {
-  python3 -c "import sys; name, ours, theirs, ratio, target = sys.argv[1:6]; \
-met = '' if not target else 'yes' if float(ratio) <= float(target.split()[-1]) else '**no**'; \
-print(f'| {name} | {ours} | {theirs} | {ratio} | {target} | {met} |')" "$@"
-}
+# The median seconds of each command over all rounds, one per line.
+medians() { times_of "$@" | cut -d' ' -f1; }
 
 # Prints one table row comparing dice with another command.
 compare() {
@@ -102,7 +80,7 @@ echo "| --- | --- | --- | --- | --- | --- |"
 compare_shuf 20 10000000 "≤ 0.05"
 compare_shuf 6 10000000 ""
 compare_shuf 2 10000000 ""
-compare_shuf 4294967296 10000000 ""
+compare_shuf 4294967296 10000000 "≤ 0.10"
 compare_shuf "$huge" 3000000 "≤ 0.20"
 compare_shuf "$huge" 10000000 "≤ 0.10"
 compare_per_throw "$huge" 10000000 1000000 "≤ 1.2"

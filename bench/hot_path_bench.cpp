@@ -51,7 +51,10 @@ void BM_Throws(benchmark::State& state) {
 BENCHMARK(BM_Throws)->Arg(6)->Arg(20)->Arg(INT64_MAX);
 
 // The list line's text: the values of one die read back from the list and
-// laid end to end with their spaces.
+// laid end to end with their spaces, by one of the element writers: the
+// portable one (-1), or that of the width which the list line takes on
+// this processor (a die of more than 16384 faces takes an AVX2 one where it
+// can).
 void BM_ListText(benchmark::State& state) {
   const int64_t faces = state.range(0);
   ValueList casts;
@@ -59,20 +62,19 @@ void BM_ListText(benchmark::State& state) {
   const DrawBound bound = MakeDrawBound(faces);
   SeedRandomSource(2);
   for (int64_t i = 0; i < kCount; ++i) AppendValue(casts, DrawBelow(bound) + 1);
-  std::vector<char> text(static_cast<size_t>(kCount) * (kMaxDecimalLength + 1));
+  const ElementWriter write = state.range(1) < 0 ? WriteElements : ElementWriterForWidth(casts.width);
+  std::vector<char> text(static_cast<size_t>(kCount) * (kMaxDecimalLength + 1) + kElementSlack);
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     char* out = text.data();
     ValueListReader reader = ReadValueList(casts);
     uint64_t values[kValueBlockSize];
-    for (size_t count = 0; (count = ReadValueBlock(reader, values)) != 0;) {
-      for (size_t i = 0; i < count; ++i) out += FormatDecimalAndSpace(values[i] + 1, out);
-    }
+    for (size_t count = 0; (count = ReadValueBlock(reader, values)) != 0;) out = write(values, count, out);
     benchmark::DoNotOptimize(out);
   }
   ReleaseValueList(casts);
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_ListText)->Arg(6)->Arg(20)->Arg(1000000)->Arg(INT64_MAX);
+BENCHMARK(BM_ListText)->ArgsProduct({{1000, 1000000, int64_t{1} << 32, INT64_MAX}, {-1, 0}});
 
 }  // namespace
 
