@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "scratch_folder.h"
 
 namespace {
 
@@ -43,17 +44,12 @@ struct RoomCase {
 
 class MemoryRoomTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dice-memory-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    scratch_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(scratch_); }
+  void SetUp() override { ASSERT_FALSE(scratch_.Path().empty()); }
 
   // Writes text at path below a folder of the scratch folder, each @ in it
   // replaced by that folder; returns the whole path.
   std::string Write(const std::string& folder, const std::string& path, std::string text) {
-    const std::string root = scratch_ + "/" + folder;
+    const std::string root = scratch_.Path() + "/" + folder;
     for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, root);
     const std::filesystem::path whole = std::filesystem::path(root) / path;
     std::filesystem::create_directories(whole.parent_path());
@@ -73,7 +69,7 @@ class MemoryRoomTest : public testing::Test {
     }
   }
 
-  std::string scratch_;
+  ScratchFolder scratch_;
   int caseCount_ = 0;
 };
 

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "scratch_folder.h"
 
 namespace {
 
@@ -142,15 +143,12 @@ TEST(ValueListTest, ReservesThePackedSize) {
 class ValueListRoomTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dice-list-room-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    scratch_ = pattern;
-    meminfo_ = scratch_ + "/meminfo";
-    mountinfo_ = scratch_ + "/mountinfo";
-    cgroup_ = scratch_ + "/cgroup";
-    std::ofstream(mountinfo_) << "30 23 0:26 / " << scratch_ << " rw - cgroup2 cgroup2 rw\n";
+    ASSERT_FALSE(scratch_.Path().empty());
+    meminfo_ = scratch_.Path() + "/meminfo";
+    mountinfo_ = scratch_.Path() + "/mountinfo";
+    cgroup_ = scratch_.Path() + "/cgroup";
+    std::ofstream(mountinfo_) << "30 23 0:26 / " << scratch_.Path() << " rw - cgroup2 cgroup2 rw\n";
   }
-  void TearDown() override { std::filesystem::remove_all(scratch_); }
 
   // The machine has room bytes available and no swap; the process's group
   // has groupRoom bytes left under its limit, or no limit.
@@ -158,14 +156,14 @@ class ValueListRoomTest : public testing::Test {
     std::ofstream(meminfo_) << "MemAvailable: " << (room >> 10) << " kB\nSwapFree: 0 kB\n";
     std::ofstream(cgroup_) << (groupRoom ? "0::/job\n" : "0::/\n");
     if (groupRoom) {
-      std::filesystem::create_directories(scratch_ + "/job");
-      std::ofstream(scratch_ + "/job/memory.max") << *groupRoom + (uint64_t{8} << 20) << "\n";
-      std::ofstream(scratch_ + "/job/memory.current") << (uint64_t{8} << 20) << "\n";
+      std::filesystem::create_directories(scratch_.Path() + "/job");
+      std::ofstream(scratch_.Path() + "/job/memory.max") << *groupRoom + (uint64_t{8} << 20) << "\n";
+      std::ofstream(scratch_.Path() + "/job/memory.current") << (uint64_t{8} << 20) << "\n";
     }
     return {meminfo_.c_str(), mountinfo_.c_str(), cgroup_.c_str()};
   }
 
-  std::string scratch_;
+  ScratchFolder scratch_;
   std::string meminfo_;
   std::string mountinfo_;
   std::string cgroup_;
