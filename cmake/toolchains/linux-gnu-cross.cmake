@@ -16,6 +16,14 @@ if(CMAKE_CXX_COMPILER MATCHES "clang")
   set(CMAKE_C_COMPILER clang)
   set(CMAKE_C_COMPILER_TARGET ${DICE_TARGET})
   set(CMAKE_CXX_COMPILER_TARGET ${DICE_TARGET})
+  # clang's name says nothing of the target, so CMake would take LLVM's
+  # tools where they are installed and the host's binutils where they are
+  # not, which cannot read the target's objects (the install's objcopy
+  # failed so). The target's binutils come with its GCC.
+  foreach(tool AR RANLIB STRIP NM OBJCOPY OBJDUMP READELF)
+    string(TOLOWER ${tool} name)
+    set(CMAKE_${tool} /usr/bin/${DICE_TARGET}-${name} CACHE FILEPATH "")
+  endforeach()
 else()
   set(CMAKE_C_COMPILER ${DICE_TARGET}-gcc)
 endif()
