@@ -229,9 +229,12 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
 [[gnu::always_inline]] inline size_t LeadingZeros(uint32_t digitMask) { return _tzcnt_u32(digitMask); }
 
 // The mask of the characters that are digits other than 0, bit i for
-// byte i.
+// byte i: of two values' sixteen digits at once, or of one value's.
 [[gnu::always_inline]] inline uint32_t DigitMask(__m256i digits) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(digits, _mm256_set1_epi8('0'))));
+}
+[[gnu::always_inline]] inline uint32_t DigitMask(__m128i digits) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(digits, _mm_set1_epi8('0'))));
 }
 
 // Puts at out the element of a value below 10^16 from the characters of its
@@ -249,13 +252,8 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
 // (lead 0, a value below 10^16) they go as in PutElement. The mask is made
 // only then: most values of a list of more than 56 bits have leading digits.
 [[gnu::always_inline]] inline char* PutElementWithLead(uint64_t lead, __m128i digits, char* out) {
-  const uint64_t form = kSmallDecimalForms[static_cast<size_t>(lead)];
-  StoreLowByteFirst(form, out);
-  if (lead == 0) {
-    return PutElement(
-        digits, static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(digits, _mm_set1_epi8('0')))), out);
-  }
-  const auto leadLength = static_cast<size_t>(form >> 56);
+  const size_t leadLength = WriteSmallDecimal(lead, out);
+  if (lead == 0) return PutElement(digits, DigitMask(digits), out);
   PutDigitsAndSpace(digits, 0, out + leadLength);
   return out + leadLength + 17;
 }
