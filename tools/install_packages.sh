@@ -45,7 +45,14 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   as_root=(sudo)
 fi
+# apt's and dpkg's lines go to a log, shown only when the install fails.
+log=$(mktemp "${TMPDIR:-/tmp}/install_packages.XXXXXX.log")
 echo "$name: installing ${missing[*]}" >&2
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-  -o DPkg::Lock::Timeout=600 "${missing[@]}"
+if ! { "${as_root[@]}" apt-get update -qq &&
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "$name: the install failed; its log is $log" >&2
+  exit 1
+fi
+rm -f "$log"
