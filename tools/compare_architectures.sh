@@ -10,6 +10,13 @@
 #   tools/compare_architectures.sh build-aarch64-linux-gnu build-static ...
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ $# -gt 0 ] || { echo "usage: tools/compare_architectures.sh BUILD-FOLDER..." >&2; exit 2; }
+for build in build "$@"; do
+  [ -x "$build/dice" ] || {
+    echo "tools/compare_architectures.sh: no program at $build/dice: build it first" >&2
+    exit 1
+  }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
