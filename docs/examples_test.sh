@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Runs the examples of the documents and compares what they print with what
+# the documents show, so that neither can change without the other:
+#
+#   docs/examples_test.sh [--emulator 'WORDS'] [--no-clock-tools] PROGRAM DOCUMENT...
+#
+# An example is a line "$ COMMAND" in a fenced block of a Markdown document
+# (or between .EX and .EE in the manual page's source), followed by the
+# lines it prints, standard output and standard error together as a
+# terminal shows them, up to the next "$ " line or the end of the block.
+# Each runs in bash, in a scratch folder, with PROGRAM first on the path as
+# dice (through the emulator's words, for a program of another machine or
+# a static one). Its output must be the lines shown, with one exception:
+# where the clock is not pinned, a list line's values are the run's own,
+# and then the list must hold as many values as shown, each a face of the
+# die four lines above, and the line after it must be their sum, in the run
+# and in the document alike. An example shown without output must end with
+# status 0. With --no-clock-tools (a sanitized program, into which no clock
+# tool can be preloaded) the examples that run faketime are skipped.
+set -euo pipefail
+emulator=
+clock_tools=yes
+while [ $# -gt 0 ]; do
+  case $1 in
+    --emulator) emulator=$2; shift 2 ;;
+    --no-clock-tools) clock_tools=; shift ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 2 ] || { echo "usage: docs/examples_test.sh [--emulator 'WORDS'] [--no-clock-tools] PROGRAM DOCUMENT..." >&2; exit 2; }
+program=$(realpath "$1")
+shift
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# dice on the path, named as typed, so that the usage text says "dice".
+mkdir "$work/bin" "$work/examples" "$work/run"
+if [ -n "$emulator" ]; then
+  # The emulator keeps a clock tool's library, built for this machine, out
+  # of the program, and gives it the argument 0 typed.
+  printf '#!/bin/sh\nexec %s -U LD_PRELOAD -0 dice %q "$@"\n' "$emulator" "$program" >"$work/bin/dice"
+  chmod +x "$work/bin/dice"
+else
+  ln -s "$program" "$work/bin/dice"
+fi
+
+# Splits the documents into examples: N.command, N.shown and N.where.
+for document in "$@"; do
+  case $document in
+    *.md) format=markdown ;;
+    *) format=roff ;;
+  esac
+  awk -v format="$format" -v document="$document" -v out="$work/examples" '
+    function close_example() { if (n) { close(out "/" n ".command"); close(out "/" n ".shown") } }
+    function roff(text) {
+      gsub(/\\-/, "-", text); gsub(/\\\(aq/, "\047", text); gsub(/\\\(dq/, "\"", text)
+      gsub(/\\&/, "", text); gsub(/\\e/, "\\", text)
+      return text
+    }
+    BEGIN { n = 0; while ((getline line < (out "/count")) > 0) n = line; inside = 0 }
+    format == "markdown" && /^ *```/ {
+      if (!inside) { inside = 1; match($0, /^ */); indent = RLENGTH; example = 0 } else { inside = 0; example = 0 }
+      next
+    }
+    format == "roff" && /^\.EX/ { inside = 1; indent = 0; example = 0; next }
+    format == "roff" && /^\.EE/ { inside = 0; example = 0; next }
+    inside {
+      line = substr($0, indent + 1)
+      if (format == "roff") line = roff(line)
+      if (line ~ /^\$ /) {
+        close_example(); n++; example = 1
+        printf "%s\n", substr(line, 3) > (out "/" n ".command")
+        printf "" > (out "/" n ".shown")
+        printf "%s:%d", document, FNR > (out "/" n ".where")
+        close(out "/" n ".where")
+      } else if (example) {
+        printf "%s\n", line >> (out "/" n ".shown")
+      }
+    }
+    END { close_example(); print n > (out "/count") }' "$document"
+done
+
+# Whether the lines of a run (or of the document) with a list line in place
+# of another's are a run of the same die and count: the other lines the
+# same, each list line as long as the other, its values faces of the die,
+# and the next line their sum.
+same_kind_of_run() {
+  awk 'NR == FNR { shown[FNR] = $0; shownCount = FNR; next }
+    { run[FNR] = $0; runCount = FNR }
+    function values(line, into) { gsub(/^\[|\]$/, "", line); return line == "" ? 0 : split(line, into, " ") }
+    function fits(line, faces, sum,   count, i, v, total) {
+      count = values(line, v); total = 0
+      for (i = 1; i <= count; i++) {
+        if (v[i] !~ /^[0-9]+$/ || v[i] + 0 < 1 || v[i] + 0 > faces + 0) return 0
+        total += v[i]
+      }
+      return total == sum + 0
+    }
+    END {
+      if (shownCount != runCount) exit 1
+      for (i = 1; i <= runCount; i++) {
+        if (shown[i] ~ /^\[.*\]$/ && i > 4 && i < runCount) {
+          a[0] = ""; b[0] = ""
+          if (values(shown[i], a) != values(run[i], b)) exit 1
+          if (!fits(shown[i], shown[i - 4], shown[i + 1]) || !fits(run[i], run[i - 4], run[i + 1])) exit 1
+          i++
+        } else if (shown[i] != run[i]) exit 1
+      }
+    }' "$1" "$2"
+}
+
+count=$(cat "$work/examples/count")
+failures=0 skipped=0
+for ((i = 1; i <= count; i++)); do
+  command=$(cat "$work/examples/$i.command")
+  where=$(cat "$work/examples/$i.where")
+  if [[ $command == *faketime* && -z $clock_tools ]]; then
+    skipped=$((skipped + 1))
+    continue
+  fi
+  status=0
+  (cd "$work/run" && PATH="$work/bin:$PATH" timeout 120 bash -c "$command") >"$work/output" 2>&1 || status=$?
+  if [ ! -s "$work/examples/$i.shown" ]; then
+    [ "$status" -eq 0 ] && continue
+    echo "$where: \$ $command ended with status $status" >&2
+  elif cmp -s "$work/examples/$i.shown" "$work/output"; then
+    continue
+  elif [[ $command != *faketime* ]] && same_kind_of_run "$work/examples/$i.shown" "$work/output"; then
+    continue
+  else
+    echo "$where: \$ $command printed:" >&2
+    diff "$work/examples/$i.shown" "$work/output" >&2 || true
+  fi
+  failures=$((failures + 1))
+done
+[ "$count" -gt 0 ] || { echo "no examples found in $*" >&2; exit 1; }
+note=
+[ "$skipped" -eq 0 ] || note=", $skipped under faketime skipped"
+echo "$((count - failures - skipped)) of $count examples print what the documents show$note"
+exit $((failures != 0))
