@@ -4,7 +4,9 @@
 #include <sys/sysinfo.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <utility>
 
 namespace {
 
@@ -87,7 +89,7 @@ void UnpackBlock(const uint64_t* words, uint64_t* values) {
 // found in six predictable comparisons: once a block, beside the 64 values
 // of the block, they cost nothing, and the kernel stays a direct call that
 // can be inlined.
-template <unsigned Low = 0, unsigned High = 64, typename Kernel>
+template <unsigned Low = 0, unsigned High = kMaxValueWidth + 1, typename Kernel>
 void WithWidth(unsigned width, Kernel&& kernel) {
   if constexpr (Low + 1 == High) {
     kernel.template operator()<Low>();
@@ -123,12 +125,30 @@ bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue, c
   return true;
 }
 
-void PackValueBlock(ValueList& list) {
-  uint64_t* words = list.words + list.packedBlocks * list.width;
-  WithWidth(list.width, [&]<unsigned Width>() { PackBlock<Width>(list.block, words); });
-  ++list.packedBlocks;
-  list.filled = 0;
+uint64_t pendingValues[kValueBlockSize];
+
+#if defined(__clang__) && defined(__x86_64__)
+namespace {
+
+template <unsigned Width>
+__attribute__((preserve_most)) void PackPendingValues(uint64_t* words) {
+  PackBlock<Width>(pendingValues, words);
 }
+
+template <unsigned... Widths>
+constexpr std::array<BlockPacker, sizeof...(Widths)> BlockPackers(std::integer_sequence<unsigned, Widths...>) {
+  return {&PackPendingValues<Widths>...};
+}
+
+}  // namespace
+
+const std::array<BlockPacker, kMaxValueWidth + 1> kBlockPackers =
+    BlockPackers(std::make_integer_sequence<unsigned, kMaxValueWidth + 1>{});
+#else
+void PackValueBlock(uint64_t* words, unsigned width) {
+  WithWidth(width, [&]<unsigned Width>() { PackBlock<Width>(pendingValues, words); });
+}
+#endif
 
 namespace {
 
@@ -155,7 +175,7 @@ size_t ReadValueBlock(ValueListReader& reader, uint64_t* values) {
   if (next.packed) {
     WithWidth(list.width, [&]<unsigned Width>() { UnpackBlock<Width>(next.words, values); });
   } else {
-    std::copy(list.block, list.block + next.count, values);
+    std::copy(pendingValues, pendingValues + next.count, values);
   }
   return next.count;
 }
@@ -172,7 +192,7 @@ size_t ReadValuePairBlock(ValueListReader& reader, uint64_t* pairs) {
     return next.count;
   }
   for (size_t i = 0; i < next.count; i += 2) {
-    pairs[i / 2] = list.block[i] | (i + 1 < next.count ? list.block[i + 1] << list.width : 0);
+    pairs[i / 2] = pendingValues[i] | (i + 1 < next.count ? pendingValues[i + 1] << list.width : 0);
   }
   return next.count;
 }

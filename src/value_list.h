@@ -1,6 +1,7 @@
 #ifndef DICE_VALUE_LIST_H
 #define DICE_VALUE_LIST_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,15 +19,22 @@
 // shifts and masks are constants: an append is a store and a count, and the
 // bit packing costs about a cycle a value.
 inline constexpr size_t kValueBlockSize = 64;
+inline constexpr unsigned kMaxValueWidth = 63;
 
 struct ValueList {
   uint64_t* words = nullptr;  // the room for the full blocks
   size_t wordCount = 0;
-  unsigned width = 0;                    // bits a value
-  uint64_t packedBlocks = 0;             // full blocks in the room
-  size_t filled = 0;                     // values in the block
-  uint64_t block[kValueBlockSize] = {};  // the values not yet packed, less one
+  unsigned width = 0;         // bits a value
+  uint64_t packedBlocks = 0;  // full blocks in the room
+  size_t filled = 0;          // values in the block
 };
+
+// The block of the list being filled: its values not yet packed, less one.
+// A run fills one list, that of its throws, and the block lies apart from
+// it, so that the compiler sees that neither the stores of the values nor
+// their packing reach the list's own fields, and keeps those in registers
+// while the throws are made.
+extern uint64_t pendingValues[kValueBlockSize];
 
 // Takes room for capacity values from 1 to largestValue (at least 1) in an
 // empty list. False, with the list left empty, when the memory cannot be
@@ -36,14 +44,27 @@ struct ValueList {
 bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue,
                       const MemorySources& sources = {});
 
-// Packs the full block into the room.
-void PackValueBlock(ValueList& list);
+// Packs the full block, of values of width bits, into the width words at
+// words. GCC inlines the packing of every width into the loop of the
+// throws, whose values it keeps in registers around it; clang keeps them
+// there only across a call that saves every register it uses (preserve_most,
+// on x86-64), so there each width's packing is a function of its own,
+// which saves just the few it needs, reached through a table.
+#if defined(__clang__) && defined(__x86_64__)
+typedef void (*BlockPacker)(uint64_t* words) __attribute__((preserve_most));
+extern const std::array<BlockPacker, kMaxValueWidth + 1> kBlockPackers;
+inline void PackValueBlock(uint64_t* words, unsigned width) { kBlockPackers[width](words); }
+#else
+void PackValueBlock(uint64_t* words, unsigned width);
+#endif
 
 // Appends value, from 1 to the largest value; the list must have room.
 inline void AppendValue(ValueList& list, int64_t value) {
-  list.block[list.filled] = static_cast<uint64_t>(value - 1);
+  pendingValues[list.filled] = static_cast<uint64_t>(value - 1);
   if (++list.filled == kValueBlockSize) [[unlikely]] {
-    PackValueBlock(list);
+    PackValueBlock(list.words + list.packedBlocks * list.width, list.width);
+    ++list.packedBlocks;
+    list.filled = 0;
   }
 }
 
