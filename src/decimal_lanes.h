@@ -2,7 +2,9 @@
 #define DICE_DECIMAL_LANES_H
 
 // The decimal writer's steps on vector registers, for x86-64, where SSE2 is
-// always there and AVX2 often is.
+// always there and AVX2 often is. Both kinds of lanes are private to each
+// file that includes this header, so that no copy of a step compiled for
+// AVX2 can stand in for the SSE2 one of a processor without it.
 
 #include <cstdint>
 
@@ -10,13 +12,17 @@
 
 #if DICE_AVX2_ELEMENTS
 #include <immintrin.h>
-// The steps are always inlined into code of their own width, so no call
-// passes or returns a vector: GCC's warning that a 256-bit one goes
-// differently without AVX does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
 #else
 #include <emmintrin.h>
 #endif
+
+// The steps are always inlined into code of their own width, so no call
+// passes or returns a vector: GCC's warning that a 256-bit one goes
+// differently without AVX does not apply to them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
 
 // The instructions of 128-bit lanes, which every x86-64 processor has.
 struct Sse2Lanes {
@@ -25,8 +31,10 @@ struct Sse2Lanes {
     return _mm_set_epi64x(static_cast<int64_t>(second), static_cast<int64_t>(first));
   }
   static Vector Set32(int32_t value) { return _mm_set1_epi32(value); }
-  static Vector Set16(int16_t a, int16_t b, int16_t c, int16_t d) {
-    return _mm_set_epi16(a, b, c, d, a, b, c, d);
+  // Lanes 0 to 3 of every four 16-bit lanes (the intrinsic lists them from
+  // the highest).
+  static Vector Set16(int16_t lane0, int16_t lane1, int16_t lane2, int16_t lane3) {
+    return _mm_set_epi16(lane3, lane2, lane1, lane0, lane3, lane2, lane1, lane0);
   }
   static Vector Set8(char value) { return _mm_set1_epi8(value); }
   static Vector MulEpu32(Vector a, Vector b) { return _mm_mul_epu32(a, b); }
@@ -48,6 +56,14 @@ struct Sse2Lanes {
   static Vector UnpackHigh16(Vector a) { return _mm_unpackhi_epi16(a, a); }
   static Vector UnpackLow32(Vector a) { return _mm_unpacklo_epi32(a, a); }
   static Vector Pack16(Vector a, Vector b) { return _mm_packus_epi16(a, b); }
+  static Vector Opaque(Vector a) {
+    __asm__("" : "+x"(a));
+    return a;
+  }
+  // The steps are written once, over Vector and the instructions above, and
+  // included into each kind of lanes rather than made a template over them:
+  // a template's code is compiled for the target of the place where it is
+  // defined, so the AVX2 copy must be defined inside the AVX2 region.
 #include "decimal_lane_steps.h"
 };
 
@@ -58,8 +74,9 @@ DICE_AVX2_REGION_BEGIN
 struct Avx2Lanes {
   using Vector = __m256i;
   static Vector Set32(int32_t value) { return _mm256_set1_epi32(value); }
-  static Vector Set16(int16_t a, int16_t b, int16_t c, int16_t d) {
-    return _mm256_set_epi16(a, b, c, d, a, b, c, d, a, b, c, d, a, b, c, d);
+  static Vector Set16(int16_t lane0, int16_t lane1, int16_t lane2, int16_t lane3) {
+    return _mm256_set_epi16(lane3, lane2, lane1, lane0, lane3, lane2, lane1, lane0, lane3, lane2, lane1, lane0,
+                            lane3, lane2, lane1, lane0);
   }
   static Vector Set8(char value) { return _mm256_set1_epi8(value); }
   static Vector MulEpu32(Vector a, Vector b) { return _mm256_mul_epu32(a, b); }
@@ -81,9 +98,17 @@ struct Avx2Lanes {
   static Vector UnpackHigh16(Vector a) { return _mm256_unpackhi_epi16(a, a); }
   static Vector UnpackLow32(Vector a) { return _mm256_unpacklo_epi32(a, a); }
   static Vector Pack16(Vector a, Vector b) { return _mm256_packus_epi16(a, b); }
+  static Vector Opaque(Vector a) {
+    __asm__("" : "+x"(a));
+    return a;
+  }
 #include "decimal_lane_steps.h"  // NOLINT(readability-duplicate-include): a copy for these lanes
 };
 DICE_AVX2_REGION_END
 #endif
+
+}  // namespace
+
+#pragma GCC diagnostic pop
 
 #endif  // DICE_DECIMAL_LANES_H

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +24,7 @@ namespace {
 }
 
 constexpr uint64_t kTenToThe8 = 100000000;
+constexpr uint64_t kTenToThe10 = 100 * kTenToThe8;
 constexpr uint64_t kTenToThe16 = kTenToThe8 * kTenToThe8;
 
 // The decimal forms of the values up to kSmallElementsUpTo (2^14, of five
@@ -88,7 +90,7 @@ constexpr uint64_t kAsciiZeros = 0x3030303030303030;
 [[gnu::always_inline]] inline void WriteSixteenDigits(uint64_t n, char* out) {
   const uint64_t high = n / kTenToThe8;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   Sse2Lanes::DigitsOfBlocks(Sse2Lanes::Blocks(high, n - high * kTenToThe8)));
+                   Sse2Lanes::CharactersOfBlocks(Sse2Lanes::Blocks(high, n - high * kTenToThe8)));
 }
 #else
 // Without SSE2, in two blocks of eight.
@@ -141,12 +143,13 @@ size_t FormatDecimalAndSpace(uint64_t value, char* out) {
   return out;
 }
 
-ElementWriter ElementWriterForWidth(unsigned width) {
-  if (width <= 14) return WriteSmallElements;
+ElementWriter ElementWriterFor(uint64_t largest) {
+  if (largest <= kSmallElementsUpTo) return WriteSmallElements;
 #if DICE_AVX2_ELEMENTS
   if (HasAvx2()) {
-    if (width <= 26) return WriteEightDigitElements;
-    if (width <= 53) return WriteSixteenDigitElements;
+    if (largest < kTenToThe8) return WriteEightDigitElements;
+    if (largest < kTenToThe10) return WriteTenDigitElements;
+    if (largest <= kTenToThe16) return WriteSixteenDigitElements;
     return WriteElementsOfAnyLength;
   }
 #endif
@@ -155,19 +158,19 @@ ElementWriter ElementWriterForWidth(unsigned width) {
 
 #if DICE_AVX2_ELEMENTS
 bool HasAvx2() {
+  static_assert(std::string_view(DICE_AVX2_FEATURES) == "avx2,bmi,bmi2", "the check tests every feature of the list");
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 
 DICE_AVX2_REGION_BEGIN
 namespace {
 
-// Puts the element of a value of up to eight digits at out, from their
-// characters in word (the first lowest, leading zeros and all), and returns
-// its end. A value is at least 1, so a digit other than 0 ends the zeros
-// (and the count of trailing zero bits, which has no value for 0, needs no
-// check for it).
+// Puts at out the element of a value below 10^8 from the characters of its
+// eight digits in word (the first lowest, leading zeros and all), without
+// those zeros, and returns its end. The zeros are counted from the lowest
+// byte that is not '0', and at most seven, so that a value of 0 is "0".
 [[gnu::always_inline]] inline char* PutEightDigitElement(uint64_t word, char* out) {
-  const unsigned zeroBits = static_cast<unsigned>(__builtin_ctzll(word ^ kAsciiZeros)) & ~7U;
+  const unsigned zeroBits = static_cast<unsigned>(_tzcnt_u64((word ^ kAsciiZeros) | uint64_t{1} << 56)) & ~7U;
   StoreLowByteFirst(word >> zeroBits, out);
   const size_t length = 8 - zeroBits / 8;
   out[length] = ' ';
@@ -180,9 +183,8 @@ namespace {
                           _mm256_set1_epi64x(1));
 }
 
-// floor(v / 10^8) and floor(v / 10^16), by the multiplications that divide
-// exactly for every 64-bit v (the compiler's own), with mulx: its free
-// choice of registers spares the moves around mul's fixed ones.
+// The high word of the 128-bit product of a and b: the compilers' own way
+// of dividing by a constant, exact for every 64-bit v in the two below.
 [[gnu::always_inline]] inline uint64_t HighWordOfProduct(uint64_t a, uint64_t b) {
   unsigned long long high = 0;
   _mulx_u64(a, b, &high);
@@ -191,8 +193,11 @@ namespace {
 [[gnu::always_inline]] inline uint64_t DividedByTenToThe8(uint64_t v) {
   return HighWordOfProduct(v, 0xABCC77118461CEFD) >> 26;
 }
-[[gnu::always_inline]] inline uint64_t DividedByTenToThe16(uint64_t v) {
-  return HighWordOfProduct(v, 0x39A5652FB1137857) >> 51;
+// floor(h / 10^8) of h = floor(v / 10^8), below 2^38: h / 2^8, below 2^30,
+// divided by 390625 as * ceil(2^50 / 390625) >> 50, exact below 2^30, in
+// one 64-bit multiplication.
+[[gnu::always_inline]] inline uint64_t HighDividedByTenToThe8(uint64_t h) {
+  return ((h >> 8) * 2882303762) >> 50;
 }
 
 // The characters of the last sixteen digits of first and second, both below
@@ -200,16 +205,16 @@ namespace {
 // scalar arithmetic: four a pass, with it in floating point, take fewer
 // instructions but a longer chain of them, and the processor holds too few
 // values in flight to hide it (5.2 ns a value against 4.2 ns).
-[[gnu::always_inline]] inline __m256i DigitsOfTwo(uint64_t first, uint64_t second) {
+[[gnu::always_inline]] inline __m256i CharactersOfTwo(uint64_t first, uint64_t second) {
   const uint64_t firstHigh = DividedByTenToThe8(first);
   const uint64_t secondHigh = DividedByTenToThe8(second);
-  return Avx2Lanes::DigitsOfBlocks(_mm256_set_epi64x(
+  return Avx2Lanes::CharactersOfBlocks(_mm256_set_epi64x(
       static_cast<int64_t>(second - secondHigh * kTenToThe8), static_cast<int64_t>(secondHigh),
       static_cast<int64_t>(first - firstHigh * kTenToThe8), static_cast<int64_t>(firstHigh)));
 }
 
 // The 16 bytes from kShiftWindow + k, as the shuffle of a 16-byte text,
-// move it k bytes toward its start, with zeros after.
+// move it k bytes toward its start, with zeros after; k is at most 16.
 alignas(32) constexpr uint8_t kShiftWindow[32] = {
     0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
@@ -222,14 +227,9 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
   out[16 - zeros] = ' ';
 }
 
-// The count of a value's leading zeros, the trailing zero bits of the mask
-// of its characters that are digits other than 0 (bit i for character i);
-// there is such a digit among them, so the count, which has no value for 0,
-// needs no check for it.
-[[gnu::always_inline]] inline size_t LeadingZeros(uint32_t digitMask) { return _tzcnt_u32(digitMask); }
-
 // The mask of the characters that are digits other than 0, bit i for
-// byte i: of two values' sixteen digits at once, or of one value's.
+// byte i: of two values' sixteen digits at once (the second's from bit
+// 16), or of one value's.
 [[gnu::always_inline]] inline uint32_t DigitMask(__m256i digits) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(digits, _mm256_set1_epi8('0'))));
 }
@@ -237,11 +237,19 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(digits, _mm_set1_epi8('0'))));
 }
 
+// The zeros before the first digit other than 0 of a value's sixteen
+// characters, from the mask of those digits, which may hold another
+// value's above bit 15: at most fifteen, so that a value of 0 is "0", and
+// kShiftWindow is never read past its end.
+[[gnu::always_inline]] inline size_t ZerosBeforeFirstDigit(uint32_t digitMask) {
+  return _tzcnt_u32(digitMask | 1U << 15);
+}
+
 // Puts at out the element of a value below 10^16 from the characters of its
 // sixteen digits and their digit mask, without the zeros before its first
 // digit; returns its end.
 [[gnu::always_inline]] inline char* PutElement(__m128i digits, uint32_t digitMask, char* out) {
-  const size_t zeros = LeadingZeros(digitMask);
+  const size_t zeros = ZerosBeforeFirstDigit(digitMask);
   PutDigitsAndSpace(digits, zeros, out);
   return out + 17 - zeros;
 }
@@ -252,18 +260,41 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
 // (lead 0, a value below 10^16) they go as in PutElement. The mask is made
 // only then: most values of a list of more than 56 bits have leading digits.
 [[gnu::always_inline]] inline char* PutElementWithLead(uint64_t lead, __m128i digits, char* out) {
-  const size_t leadLength = WriteSmallDecimal(lead, out);
   if (lead == 0) return PutElement(digits, DigitMask(digits), out);
-  PutDigitsAndSpace(digits, 0, out + leadLength);
+  const size_t leadLength = WriteSmallDecimal(lead, out);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + leadLength), digits);
+  out[leadLength + 16] = ' ';
   return out + leadLength + 17;
+}
+
+// Puts at out the element of a value below 10^10 from its leading digits,
+// lead (below 100), and the characters of its last eight in word, and
+// returns its end: the lead's text from the table, then all eight, or
+// where the lead is 0 the eight without their leading zeros.
+[[gnu::always_inline]] inline char* PutTenDigitElement(uint64_t lead, uint64_t word, char* out) {
+  if (lead == 0) return PutEightDigitElement(word, out);
+  const size_t leadLength = WriteSmallDecimal(lead, out);
+  StoreLowByteFirst(word, out + leadLength);
+  out[leadLength + 8] = ' ';
+  return out + leadLength + 9;
+}
+
+// floor(v / 10^8) of four values below 10^10, in their lanes: v / 2^8,
+// below 10^10 / 2^8 < 2^26, divided by 390625 = 10^8 / 2^8 as
+// * ceil(2^44 / 390625) >> 44, which is exact up to there (the excess of the
+// multiplier, 283709 / 2^44 a unit, stays below 1 / 390625 over 10^10 / 2^8
+// units), in the 32-bit multiplications of the lanes.
+[[gnu::always_inline]] inline __m256i FourDividedByTenToThe8(__m256i values) {
+  const __m256i eighths = _mm256_srli_epi64(values, 8);
+  return _mm256_srli_epi64(_mm256_mul_epu32(eighths, _mm256_set1_epi64x(45035997)), 44);
 }
 
 }  // namespace
 
 [[gnu::flatten, gnu::hot]] char* WriteEightDigitElements(const uint64_t* values, size_t count, char* out) {
-  size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m256i digits = Avx2Lanes::DigitsOfBlocks(LoadFourValues(values + i));
+  const uint64_t* const groupsEnd = values + (count & ~size_t{3});
+  for (; values != groupsEnd; values += 4) {
+    const __m256i digits = Avx2Lanes::CharactersOfBlocks(LoadFourValues(values));
     const __m128i low = _mm256_castsi256_si128(digits);
     const __m128i high = _mm256_extracti128_si256(digits, 1);
     out = PutEightDigitElement(static_cast<uint64_t>(_mm_cvtsi128_si64(low)), out);
@@ -271,34 +302,68 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
     out = PutEightDigitElement(static_cast<uint64_t>(_mm_cvtsi128_si64(high)), out);
     out = PutEightDigitElement(static_cast<uint64_t>(_mm_extract_epi64(high, 1)), out);
   }
-  return WriteElements(values + i, count - i, out);
+  return WriteElements(values, count % 4, out);
+}
+
+[[gnu::flatten, gnu::hot]] char* WriteTenDigitElements(const uint64_t* values, size_t count, char* out) {
+  const uint64_t* const groupsEnd = values + (count & ~size_t{3});
+  for (; values != groupsEnd; values += 4) {
+    const __m256i four = LoadFourValues(values);
+    const __m256i leadLanes = FourDividedByTenToThe8(four);
+    const __m256i lastLanes =
+        _mm256_sub_epi64(four, _mm256_mul_epu32(leadLanes, _mm256_set1_epi64x(static_cast<int64_t>(kTenToThe8))));
+    alignas(32) uint64_t leads[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(leads), leadLanes);
+    const __m256i digits = Avx2Lanes::CharactersOfBlocks(lastLanes);
+    const __m128i low = _mm256_castsi256_si128(digits);
+    const __m128i high = _mm256_extracti128_si256(digits, 1);
+    out = PutTenDigitElement(leads[0], static_cast<uint64_t>(_mm_cvtsi128_si64(low)), out);
+    out = PutTenDigitElement(leads[1], static_cast<uint64_t>(_mm_extract_epi64(low, 1)), out);
+    out = PutTenDigitElement(leads[2], static_cast<uint64_t>(_mm_cvtsi128_si64(high)), out);
+    out = PutTenDigitElement(leads[3], static_cast<uint64_t>(_mm_extract_epi64(high, 1)), out);
+  }
+  return WriteElements(values, count % 4, out);
 }
 
 [[gnu::flatten, gnu::hot]] char* WriteSixteenDigitElements(const uint64_t* values, size_t count, char* out) {
-  size_t i = 0;
-  for (; i + 2 <= count; i += 2) {
-    const __m256i digits = DigitsOfTwo(values[i] + 1, values[i + 1] + 1);
+  const uint64_t* const pairsEnd = values + (count & ~size_t{1});
+  for (; values != pairsEnd; values += 2) {
+    const uint64_t first = values[0] + 1;
+    const uint64_t second = values[1] + 1;
+    // The die of 10^16 faces: its largest value alone has seventeen digits,
+    // once in 10^16 throws.
+    if (first == kTenToThe16 || second == kTenToThe16) [[unlikely]] {
+      out = WriteElements(values, 2, out);
+      continue;
+    }
+    const __m256i digits = CharactersOfTwo(first, second);
     const uint32_t digitMask = DigitMask(digits);
-    out = PutElement(_mm256_castsi256_si128(digits), digitMask & 0xFFFF, out);
+    out = PutElement(_mm256_castsi256_si128(digits), digitMask, out);
     out = PutElement(_mm256_extracti128_si256(digits, 1), digitMask >> 16, out);
   }
-  return WriteElements(values + i, count - i, out);
+  return WriteElements(values, count % 2, out);
 }
 
 [[gnu::flatten, gnu::hot]] char* WriteElementsOfAnyLength(const uint64_t* values, size_t count, char* out) {
-  // 2^64 / 10^16 < 2^14: the leading digits are a small value, whose text is
-  // in the table.
-  size_t i = 0;
-  for (; i + 2 <= count; i += 2) {
-    const uint64_t first = values[i] + 1;
-    const uint64_t second = values[i + 1] + 1;
-    const uint64_t firstLead = DividedByTenToThe16(first);
-    const uint64_t secondLead = DividedByTenToThe16(second);
-    const __m256i digits = DigitsOfTwo(first - firstLead * kTenToThe16, second - secondLead * kTenToThe16);
+  // Each value v is split into its last eight digits, the eight before
+  // them and its leading digits, v / 10^16, below 2^64 / 10^16 < 2^14: a
+  // small value, whose text is in the table.
+  const uint64_t* const pairsEnd = values + (count & ~size_t{1});
+  for (; values != pairsEnd; values += 2) {
+    const uint64_t first = values[0] + 1;
+    const uint64_t second = values[1] + 1;
+    const uint64_t firstHigh = DividedByTenToThe8(first);
+    const uint64_t secondHigh = DividedByTenToThe8(second);
+    const uint64_t firstLead = HighDividedByTenToThe8(firstHigh);
+    const uint64_t secondLead = HighDividedByTenToThe8(secondHigh);
+    const __m256i digits = Avx2Lanes::CharactersOfBlocks(_mm256_set_epi64x(
+        static_cast<int64_t>(second - secondHigh * kTenToThe8),
+        static_cast<int64_t>(secondHigh - secondLead * kTenToThe8),
+        static_cast<int64_t>(first - firstHigh * kTenToThe8), static_cast<int64_t>(firstHigh - firstLead * kTenToThe8)));
     out = PutElementWithLead(firstLead, _mm256_castsi256_si128(digits), out);
     out = PutElementWithLead(secondLead, _mm256_extracti128_si256(digits, 1), out);
   }
-  return WriteElements(values + i, count - i, out);
+  return WriteElements(values, count % 2, out);
 }
 DICE_AVX2_REGION_END
 #endif

@@ -96,14 +96,15 @@ struct ElementWriterCase {
 
 // The writers that this processor can run: the portable one, the table's,
 // and on x86-64 with AVX2 the versions for values of up to eight digits, of
-// up to sixteen and of any length.
+// up to ten, of up to sixteen (and 10^16) and of any length.
 std::vector<ElementWriterCase> ElementWriters() {
   std::vector<ElementWriterCase> writers = {{"portable", WriteElements, uint64_t{kMax}},
                                             {"table", WriteSmallElements, kSmallElementsUpTo}};
 #if DICE_AVX2_ELEMENTS
   if (HasAvx2()) {
     writers.push_back({"eight digits", WriteEightDigitElements, 99999999});
-    writers.push_back({"sixteen digits", WriteSixteenDigitElements, 9999999999999999});
+    writers.push_back({"ten digits", WriteTenDigitElements, 9999999999});
+    writers.push_back({"sixteen digits", WriteSixteenDigitElements, 10000000000000000});
     writers.push_back({"any length", WriteElementsOfAnyLength, uint64_t{kMax}});
   }
 #endif

@@ -80,7 +80,7 @@ void WriteValueLine(int64_t value) {
   uint64_t values[kValueBlockSize];
   const bool inPairs = CanReadInPairs(list) && ValueCount(list) >= PairCount(list.width);
   if (inPairs) MakePairTexts(list.width);
-  const ElementWriter writeElements = ElementWriterForWidth(list.width);
+  const ElementWriter writeElements = ElementWriterFor(list.largest);
   for (size_t count = 0;
        (count = inPairs ? ReadValuePairBlock(reader, values) : ReadValueBlock(reader, values)) != 0;) {
     if (out >= flushMark) {

@@ -67,6 +67,18 @@ void PackBlock(const uint64_t* values, uint64_t* words) {
   }
 }
 
+// The 64 bits from bit shift of the 128 of high and low, 0 < shift < 64: one
+// double shift. GCC makes that instruction only of a 128-bit shift, clang
+// better of the two plain ones.
+[[gnu::always_inline]] inline uint64_t BitsAcross(uint64_t high, uint64_t low, unsigned shift) {
+#if defined(__SIZEOF_INT128__) && !defined(__clang__)
+  __extension__ using Uint128 = unsigned __int128;
+  return static_cast<uint64_t>((static_cast<Uint128>(high) << 64 | low) >> shift);
+#else
+  return low >> shift | high << (64 - shift);
+#endif
+}
+
 // Unpacks the Fields fields of Width bits of a block: its values, or, with
 // twice their width, their pairs.
 template <unsigned Width, unsigned Fields = kValueBlockSize>
@@ -79,11 +91,31 @@ void UnpackBlock(const uint64_t* words, uint64_t* values) {
 #pragma GCC unroll 64
   for (unsigned i = 0; i < Fields; ++i) {
     const unsigned bit = i * Width;
-    uint64_t value = words[bit / 64] >> (bit % 64);
-    if (bit % 64 + Width > 64) value |= (words[bit / 64 + 1] << 1) << (63 - bit % 64);
+    const uint64_t value = bit % 64 + Width > 64 ? BitsAcross(words[bit / 64 + 1], words[bit / 64], bit % 64)
+                                                 : words[bit / 64] >> (bit % 64);
     values[i] = value & kMask;
   }
 }
+
+// The instances make.template operator()<Width>() for the widths from 0 to
+// Count - 1, as a table indexed by the width: those of a function template
+// over the width, each the code made for one width, and a function of its
+// own, small enough for the compiler to keep its values in registers
+// (inlined together into one function, GCC spilled them).
+template <unsigned Count, typename Make>
+constexpr auto TableByWidth(Make make) {
+  return [&]<unsigned... Widths>(std::integer_sequence<unsigned, Widths...>) {
+    return std::array{make.template operator()<Widths>()...};
+  }(std::make_integer_sequence<unsigned, Count>{});
+}
+
+// The unpacking of a block of values of each width, and of a block of
+// pairs of values of each width that can be read in pairs.
+using BlockUnpacker = void (*)(const uint64_t* words, uint64_t* fields);
+constexpr std::array<BlockUnpacker, kMaxValueWidth + 1> kValueUnpackers =
+    TableByWidth<kMaxValueWidth + 1>([]<unsigned Width>() { return &UnpackBlock<Width>; });
+constexpr std::array<BlockUnpacker, kMaxPairedWidth + 1> kPairUnpackers =
+    TableByWidth<kMaxPairedWidth + 1>([]<unsigned Width>() { return &UnpackBlock<2 * Width, kValueBlockSize / 2>; });
 
 // Calls kernel.template operator()<Width>() for the width given at run time,
 // found in six predictable comparisons: once a block, beside the 64 values
@@ -108,7 +140,8 @@ void WithWidth(unsigned width, Kernel&& kernel) {
 bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue, const MemorySources& sources) {
   list = {};
   if (capacity <= 0) return true;
-  list.width = static_cast<unsigned>(std::bit_width(static_cast<uint64_t>(largestValue - 1)));
+  list.largest = static_cast<uint64_t>(largestValue);
+  list.width = static_cast<unsigned>(std::bit_width(list.largest - 1));
   // The full blocks fill the room; the last, partial block stays in the list.
   const uint64_t words = static_cast<uint64_t>(capacity) / kValueBlockSize * list.width;
   if (words == 0) return true;
@@ -135,15 +168,10 @@ __attribute__((preserve_most)) void PackPendingValues(uint64_t* words) {
   PackBlock<Width>(pendingValues, words);
 }
 
-template <unsigned... Widths>
-constexpr std::array<BlockPacker, sizeof...(Widths)> BlockPackers(std::integer_sequence<unsigned, Widths...>) {
-  return {&PackPendingValues<Widths>...};
-}
-
 }  // namespace
 
 const std::array<BlockPacker, kMaxValueWidth + 1> kBlockPackers =
-    BlockPackers(std::make_integer_sequence<unsigned, kMaxValueWidth + 1>{});
+    TableByWidth<kMaxValueWidth + 1>([]<unsigned Width>() { return &PackPendingValues<Width>; });
 #else
 void PackValueBlock(uint64_t* words, unsigned width) {
   WithWidth(width, [&]<unsigned Width>() { PackBlock<Width>(pendingValues, words); });
@@ -173,7 +201,7 @@ size_t ReadValueBlock(ValueListReader& reader, uint64_t* values) {
   const NextBlock next = TakeNextBlock(reader);
   const ValueList& list = *reader.list;
   if (next.packed) {
-    WithWidth(list.width, [&]<unsigned Width>() { UnpackBlock<Width>(next.words, values); });
+    kValueUnpackers[list.width](next.words, values);
   } else {
     std::copy(pendingValues, pendingValues + next.count, values);
   }
@@ -186,9 +214,7 @@ size_t ReadValuePairBlock(ValueListReader& reader, uint64_t* pairs) {
   if (next.packed) {
     // 64 values of width bits are 32 fields of twice that width, each the
     // pair of two values in the order in which they were packed.
-    WithWidth<0, kMaxPairedWidth + 1>(list.width, [&]<unsigned Width>() {
-      UnpackBlock<2 * Width, kValueBlockSize / 2>(next.words, pairs);
-    });
+    kPairUnpackers[list.width](next.words, pairs);
     return next.count;
   }
   for (size_t i = 0; i < next.count; i += 2) {

@@ -24,6 +24,7 @@ inline constexpr unsigned kMaxValueWidth = 63;
 struct ValueList {
   uint64_t* words = nullptr;  // the room for the full blocks
   size_t wordCount = 0;
+  uint64_t largest = 0;       // the largest value it may hold
   unsigned width = 0;         // bits a value
   uint64_t packedBlocks = 0;  // full blocks in the room
   size_t filled = 0;          // values in the block
