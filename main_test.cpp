@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +35,9 @@ std::vector<std::string> EmulatorWords() {
 }
 
 // Where the child's standard output goes.
-enum class Sink { kPipe, kNonBlockingPipe, kReaderGone, kFull, kClosed, kFile };
+// kRecords: a socket of records (SOCK_SEQPACKET), which keeps each write
+// apart as a record of its own.
+enum class Sink { kPipe, kNonBlockingPipe, kRecords, kReaderGone, kFull, kClosed, kFile };
 // How SIGPIPE stands when the child starts.
 enum class PipeSignal { kDefault, kIgnored, kBlocked };
 
@@ -50,11 +53,14 @@ struct Launch {
   bool direct = false;                    // without the emulator, for a static program of this machine
   std::optional<std::string> frozenTime;  // run under faketime at this time
   bool noArgumentVector = false;
+  int readDelaySeconds = 0;  // how long the reader waits before it reads standard output
 };
 
 struct Outcome {
   std::string out;
   std::string err;
+  std::vector<std::string> records;  // standard output's writes, from a socket of records
+  double cpuSeconds = 0;             // user and system time of the run
   int exitStatus = -1;  // -1 when ended by a signal
   int signal = 0;
 };
@@ -79,7 +85,10 @@ int WriteEndWithoutReader() {
 Outcome RunDice(const Launch& launch) {
   int outPipe[2];
   int errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+  if (launch.sink == Sink::kRecords ? socketpair(AF_UNIX, SOCK_SEQPACKET, 0, outPipe) != 0 : pipe(outPipe) != 0) {
+    std::abort();
+  }
+  if (pipe(errPipe) != 0) std::abort();
 
   std::vector<std::string> words;
   if (launch.frozenTime) words = {"faketime", "-f", *launch.frozenTime};
@@ -151,6 +160,7 @@ Outcome RunDice(const Launch& launch) {
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  if (launch.readDelaySeconds > 0) sleep(static_cast<unsigned>(launch.readDelaySeconds));
 
   // Both streams are read together, so that a long output cannot stall the
   // child while it waits to write to the other one.
@@ -162,10 +172,11 @@ Outcome RunDice(const Launch& launch) {
     poll(streams, 2, -1);
     for (int i = 0; i < 2; ++i) {
       if (streams[i].fd < 0 || streams[i].revents == 0) continue;
-      char buffer[65536];
+      static char buffer[1 << 21];  // a whole record, a piece of the list line at the most
       const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
       if (got > 0) {
         texts[i]->append(buffer, static_cast<size_t>(got));
+        if (i == 0 && launch.sink == Sink::kRecords) outcome.records.emplace_back(buffer, static_cast<size_t>(got));
       } else {
         close(streams[i].fd);
         streams[i].fd = -1;
@@ -174,7 +185,10 @@ Outcome RunDice(const Launch& launch) {
     }
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  outcome.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;
@@ -283,6 +297,34 @@ TEST(DiceTest, NonBlockingOutputLosesNothing) {
   CheckNormalRun(RunDice(launch), 1000000, 1000000, "non-blocking pipe");
 }
 
+// While such a pipe stays full, the program sleeps until it takes more: a
+// reader that waits two seconds costs the run no more time than a quick
+// one, where a writer that tried again at once would spin for the two
+// seconds.
+TEST(DiceTest, AFullNonBlockingPipeIsWaitedOnAsleep) {
+  Launch launch;
+  launch.sink = Sink::kNonBlockingPipe;
+  launch.readDelaySeconds = 2;
+  launch.arguments = {"-s", "1000000", "-t", "100000"};
+  const Outcome outcome = RunDice(launch);
+  CheckNormalRun(outcome, 1000000, 100000, "a reader that waits");
+  EXPECT_LT(outcome.cpuSeconds, 1.0);
+}
+
+// Each line is handed over whole, in one write: on a socket that keeps
+// writes apart, every line arrives as a record of its own.
+TEST(DiceTest, EachLineIsOneWrite) {
+  Launch launch;
+  launch.sink = Sink::kRecords;
+  launch.arguments = {"-s", "6", "-t", "3"};
+  const Outcome outcome = RunDice(launch);
+  CheckNormalRun(outcome, 6, 3, "records");
+  ASSERT_EQ(outcome.records.size(), 6u) << outcome.out;
+  for (const std::string& record : outcome.records) {
+    EXPECT_EQ(record.find('\n'), record.size() - 1) << "[" << record << "]";
+  }
+}
+
 TEST(DiceTest, HelpRequestsWriteTheUsageOnly) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"-h"}, {"-help"}, {"--help"}, {"-help=yes"}, {"-s", "3", "--h"}}) {
@@ -353,13 +395,22 @@ TEST(DiceTest, RefusesADieWithoutFaces) {
 // The room for the whole list is asked for before the first throw, so a list
 // that cannot fit is refused at once instead of exhausting the machine.
 TEST(DiceTest, RefusesAListTooLargeForMemory) {
-  // 5.7 EB and 625 PB: more than any machine's address space.
-  for (const std::string throws : {"9223372036854775807", "1000000000000000000"}) {
-    const Outcome outcome = RunDice({"-t", throws});
-    EXPECT_EQ(outcome.exitStatus, 1) << throws;
-    const std::string counts = "20\n" + throws + "\n";
-    EXPECT_EQ(outcome.out, counts + counts) << throws;
-    EXPECT_EQ(outcome.err, "dice: not enough memory to hold " + throws + " throws\n") << throws;
+  // 5.7 EB, 625 PB, and 2^64 + 256 bytes, whose size does not fit in 64
+  // bits: more than any machine's address space.
+  const struct {
+    std::string surfaces;
+    std::string throws;
+  } cases[] = {
+      {"20", "9223372036854775807"},
+      {"20", "1000000000000000000"},
+      {"4294967296", "4611686018427387968"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = RunDice({"-s", c.surfaces, "-t", c.throws});
+    EXPECT_EQ(outcome.exitStatus, 1) << c.throws;
+    const std::string counts = c.surfaces + "\n" + c.throws + "\n";
+    EXPECT_EQ(outcome.out, counts + counts) << c.throws;
+    EXPECT_EQ(outcome.err, "dice: not enough memory to hold " + c.throws + " throws\n") << c.throws;
   }
 }
 

@@ -155,8 +155,8 @@ TEST(WriteElementsTest, WritesEveryOrderOfShortAndLongValues) {
 }
 
 // Values on both sides of the places where the writers split them: the
-// multiples of 10^8 and of 10^16 (whose quotients some writers take in
-// floating point), the powers of two where that stops being exact, and a
+// multiples of 10^8 and of 10^16, whose quotients the writers take by
+// multiplications that must be exact there, the powers of two, and a
 // spread of others of every width.
 TEST(WriteElementsTest, WritesValuesAtEverySplit) {
   std::vector<uint64_t> values;
@@ -186,6 +186,35 @@ TEST(WriteElementsTest, WritesValuesAtEverySplit) {
       if (value >= 1 && value <= writer.largest) within.push_back(value);
     }
     EXPECT_EQ(WrittenElements(writer, within), ExpectedElements(within)) << writer.name;
+  }
+}
+
+// Lists shorter than a writer's pass of two or four values, and a little
+// longer, each of its largest value: the values left over after the passes
+// go one at a time, and a list of fewer than one pass has only those.
+TEST(WriteElementsTest, WritesListsShorterThanAPass) {
+  for (const ElementWriterCase& writer : ElementWriters()) {
+    for (size_t count = 0; count <= 9; ++count) {
+      const std::vector<uint64_t> values(count, writer.largest);
+      EXPECT_EQ(WrittenElements(writer, values), ExpectedElements(values)) << writer.name << ", " << count;
+    }
+  }
+}
+
+// A held value of 2^64 - 1 is the value 0: no list holds it, but a writer
+// given it must still write "0" within its room rather than read or write
+// past it, at every place in a pass.
+TEST(WriteElementsTest, WritesAValueOfZeroAsZero) {
+  for (const ElementWriterCase& writer : ElementWriters()) {
+    for (size_t place = 0; place < 4; ++place) {
+      std::vector<uint64_t> held(4, 6);  // values of 7
+      held[place] = UINT64_MAX;
+      std::string text(held.size() * (kMaxDecimalLength + 1) + kElementSlack, '\0');
+      const char* end = writer.write(held.data(), held.size(), text.data());
+      std::string expected = "7 7 7 7 ";
+      expected[2 * place] = '0';
+      EXPECT_EQ(text.substr(0, static_cast<size_t>(end - text.data())), expected) << writer.name << ", " << place;
+    }
   }
 }
 

@@ -47,16 +47,20 @@ bool OpenFileLines(FileLines& lines, const char* path, int dir) {
 }
 
 bool NextLine(FileLines& lines, std::string_view& line) {
+  // Each byte is searched for the line feed once, however many reads a long
+  // line takes: only the bytes after those already searched.
+  size_t searched = 0;
   while (true) {
     const char* const from = lines.buffer + lines.start;
     const size_t held = lines.end - lines.start;
-    const void* const feed = held == 0 ? nullptr : std::memchr(from, '\n', held);
+    const void* const feed = held == searched ? nullptr : std::memchr(from + searched, '\n', held - searched);
     if (feed != nullptr) {
       const auto length = static_cast<size_t>(static_cast<const char*>(feed) - from);
       line = {from, length};
       lines.start += length + 1;
       return true;
     }
+    searched = held;
     const Read read = ReadMore(lines);
     if (read == Read::kMore) continue;
     // At the end of the file what is held is the last line, without its

@@ -1,7 +1,12 @@
 #include "file_lines.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -39,6 +44,8 @@ TEST(FileLinesTest, ReadsEveryLineWhateverItsLength) {
       {"a line longer than the buffer", "short\n" + longLine + "\nafter", {"short", longLine, "after"}},
       {"a long last line without a line feed", longLine, {longLine}},
       {"a large file", manyLinesText, manyLines},
+      {"a line that begins at the last byte of a read", std::string(4094, 'a') + "\nbc",
+       {std::string(4094, 'a'), "bc"}},
   };
   const std::string path = testing::TempDir() + "dice-file-lines";
   for (const auto& c : cases) {
@@ -51,6 +58,40 @@ TEST(FileLinesTest, ReadsEveryLineWhateverItsLength) {
 TEST(FileLinesTest, GivesNothingOfWhatCannotBeRead) {
   EXPECT_EQ(LinesOf("/nonexistent/file"), std::vector<std::string>{"(not opened)"});
   EXPECT_EQ(LinesOf("/"), std::vector<std::string>{}) << "a folder opens, but its reading fails";
+}
+
+// A line longer than the memory the process may have (an endless one, of
+// /dev/zero) ends the reading when its buffer cannot grow, without a line,
+// with the buffer it had still held (never a null one, through which the
+// next read would write at an address that may be mapped); in a child
+// process, under an address-space limit of 64 MiB more than it uses.
+TEST(FileLinesTest, StopsWhereALineOutgrowsMemory) {
+#if defined(DICE_SANITIZED) || defined(DICE_EMULATED)
+  GTEST_SKIP() << "an address-space limit binds the sanitizer's or the emulator's own reservations";
+#endif
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    uint64_t kibibytes = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string name; status >> name;) {
+      if (name == "VmSize:") status >> kibibytes;
+    }
+    const rlim_t limit = (kibibytes << 10) + (rlim_t{64} << 20);
+    const rlimit addressSpace{limit, limit};
+    if (kibibytes == 0 || setrlimit(RLIMIT_AS, &addressSpace) != 0) _exit(2);
+    FileLines lines;
+    if (!OpenFileLines(lines, "/dev/zero")) _exit(3);
+    std::string_view line;
+    const bool gotLine = NextLine(lines, line);
+    const bool heldBuffer = lines.buffer != nullptr && lines.capacity > 0;
+    CloseFileLines(lines);
+    _exit(gotLine ? 4 : heldBuffer ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "value_list.h"
 
+#include <sys/sysinfo.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -117,15 +119,20 @@ TEST(ValueListTest, TakesRoomForTheFullBlocksInTheirBits) {
 // The room is judged on the packed size, so a count far past what eight
 // bytes a value would allow is held when its values are narrow, and a
 // one-faced die needs no room at all. The lists refused are larger than the
-// address space of any machine (2^57 bytes with five-level paging).
+// address space of any machine (2^57 bytes with five-level paging), one of
+// them of 2^64 + 256 bytes, which a size in 64 bits would take for 256.
 TEST(ValueListTest, ReservesThePackedSize) {
   const struct {
     int64_t capacity;
     int64_t largest;
     bool held;
   } cases[] = {
-      {kMax, 1, true}, {kMax, 2, false}, {int64_t{1} << 60, 20, false},  // 640 PiB
-      {0, 20, true},   {-5, 0, true},
+      {kMax, 1, true},
+      {kMax, 2, false},
+      {int64_t{1} << 60, 20, false},  // 640 PiB
+      {(int64_t{1} << 62) + 64, int64_t{1} << 32, false},
+      {0, 20, true},
+      {-5, 0, true},
   };
   for (const auto& c : cases) {
     ValueList list;
@@ -195,6 +202,21 @@ TEST_F(ValueListRoomTest, HoldsAListOnlyWhereTheWholeRunFits) {
     EXPECT_EQ(list.wordCount * sizeof(uint64_t), c.held ? c.listBytes : 0) << c.what;
     ReleaseValueList(list);
   }
+}
+
+// Where none of the kernel's files can be read (no /proc), the bound is the
+// machine's memory and swap together, less what the run needs beside the
+// list: a list a mebibyte smaller than all of it is refused.
+TEST(ValueListTest, WithoutTheKernelsFilesBoundsTheRunByAllMemory) {
+  struct sysinfo machine {};
+  ASSERT_EQ(sysinfo(&machine), 0);
+  const uint64_t total = (uint64_t{machine.totalram} + uint64_t{machine.totalswap}) * machine.mem_unit;
+  ASSERT_GT(total, uint64_t{64} << 20);
+  const MemorySources nowhere{"/nonexistent/meminfo", "/nonexistent/mountinfo", "/nonexistent/cgroup"};
+  const uint64_t listBytes = total - (uint64_t{1} << 20);
+  ValueList list;
+  EXPECT_FALSE(ReserveValueList(list, static_cast<int64_t>(listBytes / 4), int64_t{1} << 32, nowhere));
+  ReleaseValueList(list);
 }
 
 }  // namespace
