@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "scratch_folder.h"
+#include "fake_kernel.h"
 
 namespace {
 
@@ -22,6 +22,9 @@ const std::string kMeminfo =
     "MemAvailable:    3000000 kB\nSwapTotal:       1000000 kB\n"
     "SwapFree:        1000000 kB\n";
 constexpr uint64_t kMeminfoRoom = uint64_t{4000000} * 1024;
+// Its free swap, which a group counts where the kernel does not account
+// swap to groups (no swap files), as the group may then use all of it.
+constexpr uint64_t kMeminfoSwap = uint64_t{1000000} * 1024;
 
 // Mount table lines for a cgroup v2 and a v1 memory hierarchy, mounted
 // below the scratch folder (@).
@@ -42,38 +45,21 @@ struct RoomCase {
   uint64_t room;
 };
 
-class MemoryRoomTest : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_FALSE(scratch_.Path().empty()); }
-
-  // Writes text at path below a folder of the scratch folder, each @ in it
-  // replaced by that folder; returns the whole path.
-  std::string Write(const std::string& folder, const std::string& path, std::string text) {
-    const std::string root = scratch_.Path() + "/" + folder;
-    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, root);
-    const std::filesystem::path whole = std::filesystem::path(root) / path;
-    std::filesystem::create_directories(whole.parent_path());
-    std::ofstream(whole) << text;
-    return whole;
+// Lays out each case's files in a fake kernel of its own and expects its
+// room.
+void ExpectRooms(const std::vector<RoomCase>& cases) {
+  for (const RoomCase& c : cases) {
+    FakeKernel kernel;
+    ASSERT_TRUE(kernel.Ready());
+    for (const auto& [path, text] : c.files) kernel.Write(path, text);
+    kernel.Write("meminfo", c.meminfo);
+    kernel.Write("mountinfo", c.mounts);
+    kernel.Write("cgroup", c.groups);
+    EXPECT_EQ(MemoryRoom(kernel.Sources()), c.room) << c.what;
   }
+}
 
-  // Lays out each case's files in a folder of its own and expects its room.
-  void ExpectRooms(const std::vector<RoomCase>& cases) {
-    for (const RoomCase& c : cases) {
-      const std::string folder = "case" + std::to_string(caseCount_++);
-      for (const auto& [path, text] : c.files) Write(folder, path, text);
-      const std::string meminfo = Write(folder, "meminfo", c.meminfo);
-      const std::string mountinfo = Write(folder, "mountinfo", c.mounts);
-      const std::string cgroup = Write(folder, "cgroup", c.groups);
-      EXPECT_EQ(MemoryRoom({meminfo.c_str(), mountinfo.c_str(), cgroup.c_str()}), c.room) << c.what;
-    }
-  }
-
-  ScratchFolder scratch_;
-  int caseCount_ = 0;
-};
-
-TEST_F(MemoryRoomTest, IsTheTightestOfTheKernelsFiguresAndTheGroupLimits) {
+TEST(MemoryRoomTest, IsTheTightestOfTheKernelsFiguresAndTheGroupLimits) {
   ExpectRooms({
       {"available memory and free swap, no groups", kMeminfo, kOtherMounts, "0::/\n", {}, kMeminfoRoom},
       {"nothing that can be read", "MemTotal: 100 kB\n", "", "", {}, kUnknown},
@@ -82,7 +68,7 @@ TEST_F(MemoryRoomTest, IsTheTightestOfTheKernelsFiguresAndTheGroupLimits) {
        kOtherMounts + kUnifiedMount,
        "0::/app\n",
        {{"unified/app/memory.max", "104857600\n"}, {"unified/app/memory.current", "31457280\n"}},
-       70 * kMiB},
+       70 * kMiB + kMeminfoSwap},
       {"v2: the limit of a group above, the process's own unlimited",
        kMeminfo,
        kUnifiedMount,
@@ -91,19 +77,19 @@ TEST_F(MemoryRoomTest, IsTheTightestOfTheKernelsFiguresAndTheGroupLimits) {
         {"unified/a/memory.current", "47185920\n"},
         {"unified/a/b/memory.max", "max\n"},
         {"unified/a/b/memory.current", "10485760\n"}},
-       5 * kMiB},
+       5 * kMiB + kMeminfoSwap},
       {"v2: a group already past its limit",
        kMeminfo,
        kUnifiedMount,
        "0::/app\n",
        {{"unified/app/memory.max", "1048576\n"}, {"unified/app/memory.current", "2097152\n"}},
-       0},
+       kMeminfoSwap},
       {"v2: a container's own group mounted as the root",
        kMeminfo,
        "30 23 0:26 /docker/1a2b @/unified rw - cgroup2 cgroup2 rw\n",
        "0::/docker/1a2b\n",
        {{"unified/memory.max", "67108864\n"}, {"unified/memory.current", "16777216\n"}},
-       48 * kMiB},
+       48 * kMiB + kMeminfoSwap},
       {"v2: the kernel's figures are tighter",
        "MemAvailable:   10240 kB\nSwapFree:  0 kB\n",
        kUnifiedMount,
@@ -118,7 +104,7 @@ TEST_F(MemoryRoomTest, IsTheTightestOfTheKernelsFiguresAndTheGroupLimits) {
         {"memory/job/memory.usage_in_bytes", "52428800\n"},
         {"memory/memory.limit_in_bytes", "9223372036854771712\n"},
         {"memory/memory.usage_in_bytes", "8589934592\n"}},
-       150 * kMiB},
+       150 * kMiB + kMeminfoSwap},
       {"v1: no limit set",
        kMeminfo,
        kMemoryMount,
@@ -132,25 +118,25 @@ TEST_F(MemoryRoomTest, IsTheTightestOfTheKernelsFiguresAndTheGroupLimits) {
        "5:cpu:/job\n4:memory:/\n",
        {{"memory/memory.limit_in_bytes", "9223372036854771712\n"}, {"memory/memory.usage_in_bytes", "0\n"}},
        kMeminfoRoom},
-      {"v1: a limit whose usage cannot be read binds nothing",
+      {"v1: a limit whose usage cannot be read still binds, as no usage is below zero",
        kMeminfo,
        kMemoryMount,
        "4:memory:/job\n",
        {{"memory/job/memory.limit_in_bytes", "1048576\n"}},
-       kMeminfoRoom},
-      {"v2: the group's folder gone, the limits above it still bind, and no swap is counted",
+       kMiB + kMeminfoSwap},
+      {"v2: the group's folder gone, the limits above it still bind, with the free swap they do not account",
        "MemAvailable: 20971520 kB\nSwapFree: 8388608 kB\n",
        kUnifiedMount,
        "0::/pod/gone\n",
        {{"unified/pod/memory.max", "104857600\n"}, {"unified/pod/memory.current", "0\n"}},
-       100 * kMiB},
+       100 * kMiB + uint64_t{8388608} * 1024},
       {"v2: a group's name of 255 bytes, the longest there is",
        kMeminfo,
        kUnifiedMount,
        "0::/" + std::string(255, 'n') + "\n",
        {{"unified/" + std::string(255, 'n') + "/memory.max", "104857600\n"},
         {"unified/" + std::string(255, 'n') + "/memory.current", "0\n"}},
-       100 * kMiB},
+       100 * kMiB + kMeminfoSwap},
   });
 }
 
@@ -168,7 +154,7 @@ std::string RoomyMeminfo(uint64_t swapFree = 0) {
 
 // Files are the group's own and those below it, as the kernel reckons them:
 // the page cache that it drops before it runs out of room is room.
-TEST_F(MemoryRoomTest, CountsTheFileCacheAsRoom) {
+TEST(MemoryRoomTest, CountsTheFileCacheAsRoom) {
   ExpectRooms({
       {"v1: 4 GiB, 4.29 GB used, 3.99 GB of it file cache",
        RoomyMeminfo(),
@@ -216,7 +202,7 @@ TEST_F(MemoryRoomTest, CountsTheFileCacheAsRoom) {
 // What a group may still swap is room too: under its swap limit, at every
 // level, and never more than the machine's free swap; v1 bounds memory and
 // swap together.
-TEST_F(MemoryRoomTest, AddsWhatTheGroupMayStillSwap) {
+TEST(MemoryRoomTest, AddsWhatTheGroupMayStillSwap) {
   const std::vector<std::pair<std::string, std::string>> v2Group = {
       {"unified/job/memory.max", Bytes(kGiB)}, {"unified/job/memory.current", Bytes(100 * kMiB)}};
   const auto v2WithSwap = [&](const std::string& swapMax, uint64_t swapCurrent) {
@@ -250,8 +236,8 @@ TEST_F(MemoryRoomTest, AddsWhatTheGroupMayStillSwap) {
        924 * kMiB + 100 * kMiB},
       {"v2: no swap at all for the group", RoomyMeminfo(8 * kGiB), kUnifiedMount, "0::/job\n",
        v2WithSwap(Bytes(0), 0), 924 * kMiB},
-      {"v2: swap not accounted to groups", RoomyMeminfo(8 * kGiB), kUnifiedMount, "0::/job\n", v2Group,
-       924 * kMiB},
+      {"v2: swap not accounted to groups: all the free swap", RoomyMeminfo(8 * kGiB), kUnifiedMount, "0::/job\n",
+       v2Group, 924 * kMiB + 8 * kGiB},
       {"v2: the root mounted has no limits of its own", RoomyMeminfo(8 * kGiB), kUnifiedMount, "0::/job\n",
        parentSwapLimit, 924 * kMiB + 256 * kMiB},
       {"v1: memory and swap up to 4 GiB", RoomyMeminfo(8 * kGiB), kMemoryMount, "4:memory:/job\n",
@@ -265,7 +251,7 @@ TEST_F(MemoryRoomTest, AddsWhatTheGroupMayStillSwap) {
 
 // Mount tables and group lists of any length are read to their end, and the
 // mount table's escaped paths undone.
-TEST_F(MemoryRoomTest, ReadsTheWholeOfEveryFile) {
+TEST(MemoryRoomTest, ReadsTheWholeOfEveryFile) {
   std::string manyMounts;  // 120 KiB before the memory controller's mount
   for (int i = 0; i < 1000; ++i) {
     manyMounts += std::to_string(100 + i) + " 23 0:" + std::to_string(100 + i) +
@@ -282,28 +268,29 @@ TEST_F(MemoryRoomTest, ReadsTheWholeOfEveryFile) {
       {"memory/job/memory.usage_in_bytes", Bytes(0)}};
   ExpectRooms({
       {"a mount table of 120 KiB", kMeminfo, manyMounts + kMemoryMount, "4:memory:/job\n", limited,
-       256 * kMiB},
-      {"a group list of 5 KiB", kMeminfo, kMemoryMount, manyGroups + "4:memory:/job\n", limited, 256 * kMiB},
+       256 * kMiB + kMeminfoSwap},
+      {"a group list of 5 KiB", kMeminfo, kMemoryMount, manyGroups + "4:memory:/job\n", limited,
+       256 * kMiB + kMeminfoSwap},
       {"a group list of 5 KiB, v2 last",
        kMeminfo,
        kUnifiedMount,
        manyGroups + "0::/job\n",
        {{"unified/job/memory.max", Bytes(256 * kMiB)}, {"unified/job/memory.current", Bytes(0)}},
-       256 * kMiB},
+       256 * kMiB + kMeminfoSwap},
       {"a mount point with a space, a tab and a backslash",
        kMeminfo,
        "36 32 0:33 / @/cgroup\\040memory\\011v1\\134-2024 rw - cgroup cgroup rw,memory\n",
        "4:memory:/job\n",
        {{"cgroup memory\tv1\\-2024/job/memory.limit_in_bytes", Bytes(256 * kMiB)},
         {"cgroup memory\tv1\\-2024/job/memory.usage_in_bytes", Bytes(0)}},
-       256 * kMiB},
+       256 * kMiB + kMeminfoSwap},
   });
 }
 
 // The group's limits are read through a mount whose root holds it: a
 // container's own group mounted as the root holds the groups below it, and
 // neither its siblings nor any group outside it.
-TEST_F(MemoryRoomTest, FindsTheMountThatHoldsTheGroup) {
+TEST(MemoryRoomTest, FindsTheMountThatHoldsTheGroup) {
   const std::string containerMount = "30 23 0:26 /docker/1a2b @/unified rw - cgroup2 cgroup2 rw\n";
   const std::vector<std::pair<std::string, std::string>> container = {
       {"unified/memory.max", Bytes(64 * kMiB)},
@@ -319,8 +306,9 @@ TEST_F(MemoryRoomTest, FindsTheMountThatHoldsTheGroup) {
   const std::string dockerSubtreeFirst = "51 32 0:33 /docker @/bound rw - cgroup cgroup rw,memory\n";
   ExpectRooms({
       {"a group below the container's own", kMeminfo, containerMount, "0::/docker/1a2b/app\n", container,
-       32 * kMiB},
-      {"the container's own group", kMeminfo, containerMount, "0::/docker/1a2b\n", container, 48 * kMiB},
+       32 * kMiB + kMeminfoSwap},
+      {"the container's own group", kMeminfo, containerMount, "0::/docker/1a2b\n", container,
+       48 * kMiB + kMeminfoSwap},
       {"a sibling of the container's group", kMeminfo, containerMount, "0::/docker/1a2bc\n", container,
        kMeminfoRoom},
       {"a group outside it", kMeminfo, containerMount, "0::/other\n", container, kMeminfoRoom},
@@ -331,16 +319,16 @@ TEST_F(MemoryRoomTest, FindsTheMountThatHoldsTheGroup) {
        {{"unified/memory.max", Bytes(kMiB)}, {"unified/memory.current", Bytes(0)}},
        kMeminfoRoom},
       {"mounted twice, a bind of another subtree first", kMeminfo, otherSubtreeFirst + kMemoryMount,
-       "4:memory:/docker/job\n", hostTree, 91 * kMiB},
+       "4:memory:/docker/job\n", hostTree, 91 * kMiB + kMeminfoSwap},
       {"mounted twice, both holding it: the one that shows more of the groups above", kMeminfo,
-       dockerSubtreeFirst + kMemoryMount, "4:memory:/docker/job\n", hostTree, 91 * kMiB},
+       dockerSubtreeFirst + kMemoryMount, "4:memory:/docker/job\n", hostTree, 91 * kMiB + kMeminfoSwap},
   });
 }
 
 // A v1 group that does not account its children's memory to itself (an old
 // kernel's memory.use_hierarchy of 0) does not bind them, nor do the groups
 // above it.
-TEST_F(MemoryRoomTest, V1GroupsWithoutHierarchyDoNotBindThoseBelow) {
+TEST(MemoryRoomTest, V1GroupsWithoutHierarchyDoNotBindThoseBelow) {
   const auto groups = [](const char* useHierarchy) {
     return std::vector<std::pair<std::string, std::string>>{
         {"memory/memory.limit_in_bytes", Bytes(512 * kMiB)},
@@ -353,8 +341,8 @@ TEST_F(MemoryRoomTest, V1GroupsWithoutHierarchyDoNotBindThoseBelow) {
         {"memory/a/b/memory.use_hierarchy", "0\n"}};  // the process's own binds it still
   };
   ExpectRooms({
-      {"use_hierarchy 1", kMeminfo, kMemoryMount, "4:memory:/a/b\n", groups("1\n"), 4 * kMiB},
-      {"use_hierarchy 0", kMeminfo, kMemoryMount, "4:memory:/a/b\n", groups("0\n"), 156 * kMiB},
+      {"use_hierarchy 1", kMeminfo, kMemoryMount, "4:memory:/a/b\n", groups("1\n"), 4 * kMiB + kMeminfoSwap},
+      {"use_hierarchy 0", kMeminfo, kMemoryMount, "4:memory:/a/b\n", groups("0\n"), 156 * kMiB + kMeminfoSwap},
   });
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_folder.h"
+#include "fake_kernel.h"
 
 namespace {
 
@@ -150,30 +150,23 @@ TEST(ValueListTest, ReservesThePackedSize) {
 class ValueListRoomTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(scratch_.Path().empty());
-    meminfo_ = scratch_.Path() + "/meminfo";
-    mountinfo_ = scratch_.Path() + "/mountinfo";
-    cgroup_ = scratch_.Path() + "/cgroup";
-    std::ofstream(mountinfo_) << "30 23 0:26 / " << scratch_.Path() << " rw - cgroup2 cgroup2 rw\n";
+    ASSERT_TRUE(kernel_.Ready());
+    kernel_.Write("mountinfo", "30 23 0:26 / @ rw - cgroup2 cgroup2 rw\n");
   }
 
   // The machine has room bytes available and no swap; the process's group
   // has groupRoom bytes left under its limit, or no limit.
   MemorySources Kernel(uint64_t room, std::optional<uint64_t> groupRoom = std::nullopt) {
-    std::ofstream(meminfo_) << "MemAvailable: " << (room >> 10) << " kB\nSwapFree: 0 kB\n";
-    std::ofstream(cgroup_) << (groupRoom ? "0::/job\n" : "0::/\n");
+    kernel_.Write("meminfo", "MemAvailable: " + std::to_string(room >> 10) + " kB\nSwapFree: 0 kB\n");
+    kernel_.Write("cgroup", groupRoom ? "0::/job\n" : "0::/\n");
     if (groupRoom) {
-      std::filesystem::create_directories(scratch_.Path() + "/job");
-      std::ofstream(scratch_.Path() + "/job/memory.max") << *groupRoom + (uint64_t{8} << 20) << "\n";
-      std::ofstream(scratch_.Path() + "/job/memory.current") << (uint64_t{8} << 20) << "\n";
+      kernel_.Write("job/memory.max", std::to_string(*groupRoom + (uint64_t{8} << 20)) + "\n");
+      kernel_.Write("job/memory.current", std::to_string(uint64_t{8} << 20) + "\n");
     }
-    return {meminfo_.c_str(), mountinfo_.c_str(), cgroup_.c_str()};
+    return kernel_.Sources();
   }
 
-  ScratchFolder scratch_;
-  std::string meminfo_;
-  std::string mountinfo_;
-  std::string cgroup_;
+  FakeKernel kernel_;
 };
 
 TEST_F(ValueListRoomTest, HoldsAListOnlyWhereTheWholeRunFits) {
@@ -212,7 +205,13 @@ TEST(ValueListTest, WithoutTheKernelsFilesBoundsTheRunByAllMemory) {
   ASSERT_EQ(sysinfo(&machine), 0);
   const uint64_t total = (uint64_t{machine.totalram} + uint64_t{machine.totalswap}) * machine.mem_unit;
   ASSERT_GT(total, uint64_t{64} << 20);
-  const MemorySources nowhere{"/nonexistent/meminfo", "/nonexistent/mountinfo", "/nonexistent/cgroup"};
+  const MemorySources nowhere{.meminfo = "/nonexistent/meminfo",
+                              .swaps = "/nonexistent/swaps",
+                              .swappiness = "/nonexistent/swappiness",
+                              .status = "/nonexistent/status",
+                              .nodes = "/nonexistent/nodes",
+                              .mountinfo = "/nonexistent/mountinfo",
+                              .cgroup = "/nonexistent/cgroup"};
   const uint64_t listBytes = total - (uint64_t{1} << 20);
   ValueList list;
   EXPECT_FALSE(ReserveValueList(list, static_cast<int64_t>(listBytes / 4), int64_t{1} << 32, nowhere));

@@ -1,0 +1,71 @@
+#include "kernel_figures.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+
+uint64_t AddCapped(uint64_t a, uint64_t b) { return a > kUnknown - b ? kUnknown : a + b; }
+
+uint64_t KibibytesInBytes(uint64_t kibibytes) { return kibibytes > kUnknown / 1024 ? kUnknown : kibibytes * 1024; }
+
+std::string_view TakeField(std::string_view& text, char separator) {
+  const size_t end = std::min(text.find(separator), text.size());
+  const std::string_view field = text.substr(0, end);
+  text.remove_prefix(std::min(end + 1, text.size()));
+  return field;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::string_view TakeWord(std::string_view& text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  size_t end = 0;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  const std::string_view word = text.substr(0, end);
+  text.remove_prefix(end);
+  return word;
+}
+
+bool ListHolds(std::string_view list, std::string_view item) {
+  while (!list.empty()) {
+    if (TakeField(list, ',') == item) return true;
+  }
+  return false;
+}
+
+uint64_t NumberAt(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  if (text.empty() || text.front() < '0' || text.front() > '9') return kUnknown;
+  uint64_t number = 0;
+  for (; !text.empty() && text.front() >= '0' && text.front() <= '9'; text.remove_prefix(1)) {
+    const auto digit = static_cast<uint64_t>(text.front() - '0');
+    if (number > (kUnknown - 1 - digit) / 10) return kUnknown;
+    number = number * 10 + digit;
+  }
+  return number;
+}
+
+// Such a file holds one number, and is read into a small buffer of its own:
+// a longer number would not fit in 64 bits either. It may arrive in more
+// than one read; a failed read leaves nothing that can be trusted.
+uint64_t NumberInFile(int dir, const char* name) {
+  const int fd = openat(dir, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kUnknown;
+  char text[64];
+  size_t length = 0;
+  while (length < sizeof text) {
+    const ssize_t got = read(fd, text + length, sizeof text - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) length = 0;
+    if (got <= 0) break;
+    length += static_cast<size_t>(got);
+  }
+  close(fd);
+  return NumberAt(std::string_view(text, length));
+}

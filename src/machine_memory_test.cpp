@@ -1,0 +1,118 @@
+#include "machine_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fake_kernel.h"
+
+namespace {
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+constexpr uint64_t kGiB = uint64_t{1} << 30;
+
+// A size as the kernel's tables give it, in kibibytes.
+std::string Kibibytes(uint64_t bytes) { return std::to_string(bytes >> 10) + " kB"; }
+
+// The machine's files of a case, and what it can give.
+struct MachineCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;
+  uint64_t available;
+  uint64_t swapFree;
+};
+
+void ExpectMachines(const std::vector<MachineCase>& cases) {
+  for (const MachineCase& c : cases) {
+    FakeKernel kernel;
+    ASSERT_TRUE(kernel.Ready());
+    for (const auto& [path, text] : c.files) kernel.Write(path, text);
+    const MachineMemory machine = ReadMachineMemory(kernel.Sources());
+    EXPECT_EQ(machine.available, c.available) << c.what;
+    EXPECT_EQ(machine.swapFree, c.swapFree) << c.what;
+  }
+}
+
+// What can be had without swapping: what the kernel tells, or on kernels
+// that do not tell it, free memory, buffers and page cache.
+TEST(MachineMemoryTest, TakesTheAvailableMemory) {
+  ExpectMachines({
+      {"MemAvailable", {{"meminfo", "MemTotal: 25165824 kB\nMemFree: 1048576 kB\nMemAvailable: 4194304 kB\n"}},
+       4 * kGiB, 0},
+      {"a kernel before 3.14: free, buffers and cache",
+       {{"meminfo", "MemTotal: 25165824 kB\nMemFree: 768000 kB\nBuffers: 10240 kB\nCached: 40960 kB\n"
+                    "SwapTotal: 0 kB\nSwapFree: 0 kB\n"}},
+       (768000 + 10240 + 40960) * uint64_t{1024}, 0},
+      {"nothing told", {{"meminfo", "MemTotal: 25165824 kB\n"}}, kUnknown, 0},
+      {"no meminfo", {}, kUnknown, 0},
+  });
+}
+
+// Swap on a device that keeps it in memory (zram, a RAM disk) frees no
+// memory for pages that do not compress, as the list's do not: its free
+// space is no room. Swap on a disk is.
+TEST(MachineMemoryTest, CountsNoSwapKeptInMemory) {
+  const std::string meminfo = "MemAvailable: 4194304 kB\nSwapFree: " + Kibibytes(8 * kGiB) + "\n";
+  const std::string header = "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n";
+  ExpectMachines({
+      {"swap on zram alone",
+       {{"meminfo", meminfo}, {"swaps", header + "/dev/zram0                              partition\t8388608\t\t0\t\t100\n"}},
+       4 * kGiB, 0},
+      {"zram beside a disk: the disk's free swap",
+       {{"meminfo", meminfo},
+        {"swaps", header + "/dev/zram0 partition 6291456 1048576 100\n/dev/sda2 partition 4194304 1048576 -2\n"}},
+       4 * kGiB, 3 * kGiB},
+      {"a RAM disk", {{"meminfo", meminfo}, {"swaps", header + "/dev/ram0 partition 2097152 0 -2\n"}}, 4 * kGiB,
+       6 * kGiB},
+      {"a swap file", {{"meminfo", meminfo}, {"swaps", header + "/swapfile file 8388608 0 -2\n"}}, 4 * kGiB,
+       8 * kGiB},
+      {"no table of swaps", {{"meminfo", meminfo}}, 4 * kGiB, 8 * kGiB},
+  });
+}
+
+// A process that may take memory from some of the NUMA nodes that have it
+// (a cpuset's mems) has no more than those nodes have free or in their page
+// cache.
+TEST(MachineMemoryTest, CountsOnlyTheNodesTheProcessMayUse) {
+  const std::vector<std::pair<std::string, std::string>> nodes = {
+      {"meminfo", "MemAvailable: " + Kibibytes(20 * kGiB) + "\nSwapFree: 0 kB\n"},
+      {"nodes/has_memory", "0-1\n"},
+      {"nodes/node0/meminfo", "Node 0 MemTotal:       12582912 kB\nNode 0 MemFree:        " + Kibibytes(kGiB) +
+                                  "\nNode 0 Active(file):     " + Kibibytes(512 * kMiB) +
+                                  "\nNode 0 Inactive(file):   " + Kibibytes(512 * kMiB) +
+                                  "\nNode 0 Active(anon):     " + Kibibytes(4 * kGiB) + "\n"},
+      {"nodes/node1/meminfo", "Node 1 MemFree:        " + Kibibytes(18 * kGiB) + "\n"},
+  };
+  const auto withStatus = [&](const std::string& allowed) {
+    auto files = nodes;
+    files.emplace_back("status", "Name:\tdice\nCpus_allowed_list:\t0-7\nMems_allowed:\t1\nMems_allowed_list:\t" +
+                                     allowed + "\nvoluntary_ctxt_switches:\t1\n");
+    return files;
+  };
+  auto unreadableNode = withStatus("0");
+  unreadableNode.erase(unreadableNode.begin() + 2);  // node 0's meminfo
+  ExpectMachines({
+      {"node 0 of two", withStatus("0"), 2 * kGiB, 0},
+      {"node 1 of two", withStatus("1"), 18 * kGiB, 0},
+      {"both nodes", withStatus("0-1"), 20 * kGiB, 0},
+      {"every node, and one without memory", withStatus("0-2"), 20 * kGiB, 0},
+      {"nodes beyond those the table can hold", withStatus("0,4096"), 20 * kGiB, 0},
+      {"the node's figures cannot be read", unreadableNode, 20 * kGiB, 0},
+      {"no status", nodes, 20 * kGiB, 0},
+  });
+}
+
+TEST(MachineMemoryTest, ReadsTheSwappiness) {
+  for (const auto& [text, swappiness] :
+       std::vector<std::pair<std::string, uint64_t>>{{"0\n", 0}, {"60\n", 60}, {"", kUnknown}}) {
+    FakeKernel kernel;
+    ASSERT_TRUE(kernel.Ready());
+    kernel.Write("swappiness", text);
+    EXPECT_EQ(ReadMachineMemory(kernel.Sources()).swappiness, swappiness) << text;
+  }
+}
+
+}  // namespace
