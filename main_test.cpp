@@ -61,7 +61,7 @@ struct Outcome {
   std::string err;
   std::vector<std::string> records;  // standard output's writes, from a socket of records
   double cpuSeconds = 0;             // user and system time of the run
-  int exitStatus = -1;  // -1 when ended by a signal
+  int exitStatus = -1;               // -1 when ended by a signal
   int signal = 0;
 };
 
@@ -85,7 +85,8 @@ int WriteEndWithoutReader() {
 Outcome RunDice(const Launch& launch) {
   int outPipe[2];
   int errPipe[2];
-  if (launch.sink == Sink::kRecords ? socketpair(AF_UNIX, SOCK_SEQPACKET, 0, outPipe) != 0 : pipe(outPipe) != 0) {
+  if (launch.sink == Sink::kRecords ? socketpair(AF_UNIX, SOCK_SEQPACKET, 0, outPipe) != 0
+                                    : pipe(outPipe) != 0) {
     std::abort();
   }
   if (pipe(errPipe) != 0) std::abort();
@@ -176,7 +177,8 @@ Outcome RunDice(const Launch& launch) {
       const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
       if (got > 0) {
         texts[i]->append(buffer, static_cast<size_t>(got));
-        if (i == 0 && launch.sink == Sink::kRecords) outcome.records.emplace_back(buffer, static_cast<size_t>(got));
+        if (i == 0 && launch.sink == Sink::kRecords)
+          outcome.records.emplace_back(buffer, static_cast<size_t>(got));
       } else {
         close(streams[i].fd);
         streams[i].fd = -1;

@@ -38,8 +38,9 @@ struct Hierarchy {
   const char* swappiness;       // v1's own for the group; v2 takes vm.swappiness
   std::string_view statPrefix;  // of memory.stat's counts for the group and those below it
 };
-constexpr Hierarchy kUnified{true,  "memory.max",      "memory.high", "memory.current", "memory.swap.max",
-                             "memory.swap.current", nullptr, ""};
+constexpr Hierarchy kUnified{
+    true, "memory.max", "memory.high", "memory.current", "memory.swap.max", "memory.swap.current", nullptr,
+    ""};
 constexpr Hierarchy kMemoryV1{false,
                               "memory.limit_in_bytes",
                               nullptr,
@@ -140,12 +141,14 @@ GroupMount FindGroupMount(const char* mountinfo, const Hierarchy& hierarchy, std
       for (int field = 0; field < 3; ++field) TakeField(rest, ' ');
       const std::string_view root = TakeField(rest, ' ');
       const std::string_view mountPoint = TakeField(rest, ' ');
-      for (size_t i = 0; i < count; ++i) candidates[i].covered |= candidates[i].writtenMountPoint == mountPoint;
+      for (size_t i = 0; i < count; ++i)
+        candidates[i].covered |= candidates[i].writtenMountPoint == mountPoint;
       while (!rest.empty() && TakeField(rest, ' ') != "-") {
       }
       const std::string_view type = TakeField(rest, ' ');
       TakeField(rest, ' ');  // the source
-      const bool sought = hierarchy.unified ? type == "cgroup2" : type == "cgroup" && ListHolds(rest, "memory");
+      const bool sought =
+          hierarchy.unified ? type == "cgroup2" : type == "cgroup" && ListHolds(rest, "memory");
       if (!sought || count == kMaxCandidates) continue;
       const size_t size = mountPoint.size() + root.size() + mountPoint.size() + 2;
       char* const held = static_cast<char*>(std::malloc(size));
@@ -159,7 +162,8 @@ GroupMount FindGroupMount(const char* mountinfo, const Hierarchy& hierarchy, std
       }
       char* const unescapedMountPoint = unescapedRoot + rootLength + 1;
       Unescape(mountPoint, unescapedMountPoint);
-      candidates[count++] = {held, std::string_view(held, mountPoint.size()), unescapedMountPoint, rootLength, false};
+      candidates[count++] = {held, std::string_view(held, mountPoint.size()), unescapedMountPoint, rootLength,
+                             false};
     }
     CloseFileLines(lines);
   }

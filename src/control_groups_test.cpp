@@ -36,7 +36,9 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 
 // A machine with 10 GiB available, the free swap given, and the swappiness
 // given.
-MachineMemory Machine(uint64_t swapFree, uint64_t swappiness = 60) { return {10 * kGiB, swapFree, swappiness}; }
+MachineMemory Machine(uint64_t swapFree, uint64_t swappiness = 60) {
+  return {10 * kGiB, swapFree, swappiness};
+}
 
 struct GroupCase {
   const char* what;
@@ -80,20 +82,23 @@ Files V1Job(const std::string& limit, const Files& more = {}) {
 // does not account swap to groups (v1 without the memsw files, v2 booted
 // with swapaccount=0), as the group's swap is then unbounded.
 TEST(ControlGroupRoomTest, GivesTheSwapTheGroupMayUse) {
-  const Files noSwap = {{"unified/job/memory.swap.max", Bytes(0)}, {"unified/job/memory.swap.current", Bytes(0)}};
-  const Files swap = {{"unified/job/memory.swap.max", "max\n"}, {"unified/job/memory.swap.current", Bytes(0)}};
+  const Files noSwap = {{"unified/job/memory.swap.max", Bytes(0)},
+                        {"unified/job/memory.swap.current", Bytes(0)}};
+  const Files swap = {{"unified/job/memory.swap.max", "max\n"},
+                      {"unified/job/memory.swap.current", Bytes(0)}};
   ExpectGroupRooms({
       {"v2, no swap, no memory limit: the available memory", Machine(8 * kGiB), kUnifiedMount, "0::/job\n",
        V2Job("max\n", noSwap), 10 * kGiB},
-      {"v2, no swap, a memory limit above the available memory", Machine(8 * kGiB), kUnifiedMount, "0::/job\n",
-       V2Job(Bytes(16 * kGiB), noSwap), 10 * kGiB},
+      {"v2, no swap, a memory limit above the available memory", Machine(8 * kGiB), kUnifiedMount,
+       "0::/job\n", V2Job(Bytes(16 * kGiB), noSwap), 10 * kGiB},
       {"v2, swap: the available memory and the free swap", Machine(8 * kGiB), kUnifiedMount, "0::/job\n",
        V2Job("max\n", swap), 18 * kGiB},
-      {"v2, swap not accounted: the limit and all the free swap", Machine(4 * kGiB), kUnifiedMount, "0::/job\n",
-       V2Job(Bytes(kGiB)), 5 * kGiB},
+      {"v2, swap not accounted: the limit and all the free swap", Machine(4 * kGiB), kUnifiedMount,
+       "0::/job\n", V2Job(Bytes(kGiB)), 5 * kGiB},
       {"v1 without the memsw files: the limit and all the free swap", Machine(4 * kGiB), kMemoryMount,
        "4:memory:/job\n", V1Job(Bytes(kGiB)), 5 * kGiB},
-      {"v1 with them: the limit of memory and swap together", Machine(4 * kGiB), kMemoryMount, "4:memory:/job\n",
+      {"v1 with them: the limit of memory and swap together", Machine(4 * kGiB), kMemoryMount,
+       "4:memory:/job\n",
        V1Job(Bytes(kGiB), {{"memory/job/memory.memsw.limit_in_bytes", Bytes(3 * kGiB)},
                            {"memory/job/memory.memsw.usage_in_bytes", Bytes(0)}}),
        3 * kGiB},
@@ -103,7 +108,8 @@ TEST(ControlGroupRoomTest, GivesTheSwapTheGroupMayUse) {
 // Under a group's limit the kernel swaps only where the swappiness of that
 // reclaim is above 0: v2 takes vm.swappiness, v1 the group's own.
 TEST(ControlGroupRoomTest, CountsNoSwapUnderALimitAtSwappinessZero) {
-  const Files swap = {{"unified/job/memory.swap.max", "max\n"}, {"unified/job/memory.swap.current", Bytes(0)}};
+  const Files swap = {{"unified/job/memory.swap.max", "max\n"},
+                      {"unified/job/memory.swap.current", Bytes(0)}};
   const Files memsw = {{"memory/job/memory.memsw.limit_in_bytes", kNoV1Limit},
                        {"memory/job/memory.memsw.usage_in_bytes", Bytes(0)}};
   const auto v1Swappiness = [&](const char* swappiness) {
@@ -112,15 +118,16 @@ TEST(ControlGroupRoomTest, CountsNoSwapUnderALimitAtSwappinessZero) {
     return files;
   };
   ExpectGroupRooms({
-      {"v2, vm.swappiness 0", Machine(4 * kGiB, 0), kUnifiedMount, "0::/job\n", V2Job(Bytes(kGiB), swap), kGiB},
+      {"v2, vm.swappiness 0", Machine(4 * kGiB, 0), kUnifiedMount, "0::/job\n", V2Job(Bytes(kGiB), swap),
+       kGiB},
       {"v2, vm.swappiness 60", Machine(4 * kGiB, 60), kUnifiedMount, "0::/job\n", V2Job(Bytes(kGiB), swap),
        5 * kGiB},
-      {"v2, vm.swappiness 0 without a limit: the machine swaps", Machine(4 * kGiB, 0), kUnifiedMount, "0::/job\n",
-       V2Job("max\n", swap), 14 * kGiB},
-      {"v1, the group's swappiness 0", Machine(4 * kGiB, 60), kMemoryMount, "4:memory:/job\n", v1Swappiness("0\n"),
-       kGiB},
-      {"v1, the group's swappiness 60, vm.swappiness 0", Machine(4 * kGiB, 0), kMemoryMount, "4:memory:/job\n",
-       v1Swappiness("60\n"), 5 * kGiB},
+      {"v2, vm.swappiness 0 without a limit: the machine swaps", Machine(4 * kGiB, 0), kUnifiedMount,
+       "0::/job\n", V2Job("max\n", swap), 14 * kGiB},
+      {"v1, the group's swappiness 0", Machine(4 * kGiB, 60), kMemoryMount, "4:memory:/job\n",
+       v1Swappiness("0\n"), kGiB},
+      {"v1, the group's swappiness 60, vm.swappiness 0", Machine(4 * kGiB, 0), kMemoryMount,
+       "4:memory:/job\n", v1Swappiness("60\n"), 5 * kGiB},
   });
 }
 
@@ -132,8 +139,8 @@ TEST(ControlGroupRoomTest, BindsByMemoryHigh) {
        V2Job(Bytes(4 * kGiB), {{"unified/job/memory.high", Bytes(kGiB)}}), kGiB},
       {"high with no max", Machine(0), kUnifiedMount, "0::/job\n",
        V2Job("max\n", {{"unified/job/memory.high", Bytes(2 * kGiB)}}), 2 * kGiB},
-      {"high max", Machine(0), kUnifiedMount, "0::/job\n", V2Job(Bytes(3 * kGiB), {{"unified/job/memory.high", "max\n"}}),
-       3 * kGiB},
+      {"high max", Machine(0), kUnifiedMount, "0::/job\n",
+       V2Job(Bytes(3 * kGiB), {{"unified/job/memory.high", "max\n"}}), 3 * kGiB},
   });
 }
 
@@ -150,14 +157,16 @@ TEST(ControlGroupRoomTest, BindsByTheV1LimitsAboveAContainersGroup) {
   };
   ExpectGroupRooms({
       {"hierarchical_memory_limit", Machine(0), containerMount, "4:memory:/docker/1a2b\n",
-       container("cache 0\nhierarchical_memory_limit 2147483648\nhierarchical_memsw_limit 9223372036854771712\n"
-                 "total_inactive_file 268435456\ntotal_active_file 0\n"),
+       container(
+           "cache 0\nhierarchical_memory_limit 2147483648\nhierarchical_memsw_limit 9223372036854771712\n"
+           "total_inactive_file 268435456\ntotal_active_file 0\n"),
        2 * kGiB - 512 * kMiB + 256 * kMiB},
       {"hierarchical_memsw_limit", Machine(4 * kGiB), containerMount, "4:memory:/docker/1a2b\n",
        container("hierarchical_memory_limit 9223372036854771712\nhierarchical_memsw_limit 3221225472\n"),
        3 * kGiB - 512 * kMiB},
       {"no limit above", Machine(0), containerMount, "4:memory:/docker/1a2b\n",
-       container("hierarchical_memory_limit 9223372036854771712\nhierarchical_memsw_limit 9223372036854771712\n"),
+       container(
+           "hierarchical_memory_limit 9223372036854771712\nhierarchical_memsw_limit 9223372036854771712\n"),
        10 * kGiB},
   });
 }
@@ -167,7 +176,10 @@ TEST(ControlGroupRoomTest, BindsByTheV1LimitsAboveAContainersGroup) {
 // above with them, where its memory is charged.
 TEST(ControlGroupRoomTest, TakesTheSwapWhereTheMemoryIsCharged) {
   ExpectGroupRooms({
-      {"a leaf without memory files", Machine(8 * kGiB), kUnifiedMount, "0::/pod/app\n",
+      {"a leaf without memory files",
+       Machine(8 * kGiB),
+       kUnifiedMount,
+       "0::/pod/app\n",
        {{"unified/pod/memory.max", Bytes(kGiB)},
         {"unified/pod/memory.current", Bytes(0)},
         {"unified/pod/memory.swap.max", Bytes(512 * kMiB)},
@@ -182,12 +194,24 @@ TEST(ControlGroupRoomTest, TakesTheSwapWhereTheMemoryIsCharged) {
 // not read for ever.
 TEST(ControlGroupRoomTest, ReadsWhatItCanOfTheGroupsFiles) {
   ExpectGroupRooms({
-      {"the usage a folder", Machine(0), kUnifiedMount, "0::/job\n",
-       {{"unified/job/memory.max", Bytes(kGiB)}, {"unified/job/memory.current/x", ""}}, kGiB},
-      {"the limit a folder", Machine(0), kUnifiedMount, "0::/job\n",
-       {{"unified/job/memory.max/x", ""}, {"unified/job/memory.current", Bytes(0)}}, 10 * kGiB},
-      {"v1's usage a folder", Machine(0), kMemoryMount, "4:memory:/job\n",
-       {{"memory/job/memory.limit_in_bytes", Bytes(kGiB)}, {"memory/job/memory.usage_in_bytes/x", ""}}, kGiB},
+      {"the usage a folder",
+       Machine(0),
+       kUnifiedMount,
+       "0::/job\n",
+       {{"unified/job/memory.max", Bytes(kGiB)}, {"unified/job/memory.current/x", ""}},
+       kGiB},
+      {"the limit a folder",
+       Machine(0),
+       kUnifiedMount,
+       "0::/job\n",
+       {{"unified/job/memory.max/x", ""}, {"unified/job/memory.current", Bytes(0)}},
+       10 * kGiB},
+      {"v1's usage a folder",
+       Machine(0),
+       kMemoryMount,
+       "4:memory:/job\n",
+       {{"memory/job/memory.limit_in_bytes", Bytes(kGiB)}, {"memory/job/memory.usage_in_bytes/x", ""}},
+       kGiB},
   });
 }
 
@@ -205,8 +229,8 @@ TEST(ControlGroupRoomTest, LeavesOutMountsThatOthersCover) {
       {"covered by the host's tree", Machine(0), ownMount + hostTreeOver, "0::/job\n", hostFiles, kUnknown},
       {"covered by another file system", Machine(0), ownMount + tmpfsOver, "0::/job\n", hostFiles, kUnknown},
       {"a mount elsewhere after it", Machine(0), ownMount + elsewhere, "0::/job\n", hostFiles, kMiB},
-      {"covered, and mounted again after", Machine(0), ownMount + tmpfsOver + ownMount, "0::/job\n", hostFiles,
-       kMiB},
+      {"covered, and mounted again after", Machine(0), ownMount + tmpfsOver + ownMount, "0::/job\n",
+       hostFiles, kMiB},
   });
 }
 
@@ -225,7 +249,10 @@ TEST(ControlGroupRoomTest, PassesOverGroupPathsThatAreNotPaths) {
 // ("/kubepods/job") is not read with the longer one's rest.
 TEST(ControlGroupRoomTest, OpensEachLevelByItsWholeName) {
   ExpectGroupRooms({
-      {"/kubepods/job", Machine(0), kUnifiedMount, "0::/kubepods/job\n",
+      {"/kubepods/job",
+       Machine(0),
+       kUnifiedMount,
+       "0::/kubepods/job\n",
        {{"unified/kubepods/memory.max", Bytes(4 * kGiB)},
         {"unified/kubepods/memory.current", Bytes(0)},
         {"unified/kubepods/job/memory.max", Bytes(kGiB)},

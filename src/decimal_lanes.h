@@ -75,8 +75,8 @@ struct Avx2Lanes {
   using Vector = __m256i;
   static Vector Set32(int32_t value) { return _mm256_set1_epi32(value); }
   static Vector Set16(int16_t lane0, int16_t lane1, int16_t lane2, int16_t lane3) {
-    return _mm256_set_epi16(lane3, lane2, lane1, lane0, lane3, lane2, lane1, lane0, lane3, lane2, lane1, lane0,
-                            lane3, lane2, lane1, lane0);
+    return _mm256_set_epi16(lane3, lane2, lane1, lane0, lane3, lane2, lane1, lane0, lane3, lane2, lane1,
+                            lane0, lane3, lane2, lane1, lane0);
   }
   static Vector Set8(char value) { return _mm256_set1_epi8(value); }
   static Vector MulEpu32(Vector a, Vector b) { return _mm256_mul_epu32(a, b); }

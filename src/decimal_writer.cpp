@@ -158,7 +158,8 @@ ElementWriter ElementWriterFor(uint64_t largest) {
 
 #if DICE_AVX2_ELEMENTS
 bool HasAvx2() {
-  static_assert(std::string_view(DICE_AVX2_FEATURES) == "avx2,bmi,bmi2", "the check tests every feature of the list");
+  static_assert(std::string_view(DICE_AVX2_FEATURES) == "avx2,bmi,bmi2",
+                "the check tests every feature of the list");
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 
@@ -310,8 +311,8 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
   for (; values != groupsEnd; values += 4) {
     const __m256i four = LoadFourValues(values);
     const __m256i leadLanes = FourDividedByTenToThe8(four);
-    const __m256i lastLanes =
-        _mm256_sub_epi64(four, _mm256_mul_epu32(leadLanes, _mm256_set1_epi64x(static_cast<int64_t>(kTenToThe8))));
+    const __m256i lastLanes = _mm256_sub_epi64(
+        four, _mm256_mul_epu32(leadLanes, _mm256_set1_epi64x(static_cast<int64_t>(kTenToThe8))));
     alignas(32) uint64_t leads[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(leads), leadLanes);
     const __m256i digits = Avx2Lanes::CharactersOfBlocks(lastLanes);
@@ -356,10 +357,11 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
     const uint64_t secondHigh = DividedByTenToThe8(second);
     const uint64_t firstLead = HighDividedByTenToThe8(firstHigh);
     const uint64_t secondLead = HighDividedByTenToThe8(secondHigh);
-    const __m256i digits = Avx2Lanes::CharactersOfBlocks(_mm256_set_epi64x(
-        static_cast<int64_t>(second - secondHigh * kTenToThe8),
-        static_cast<int64_t>(secondHigh - secondLead * kTenToThe8),
-        static_cast<int64_t>(first - firstHigh * kTenToThe8), static_cast<int64_t>(firstHigh - firstLead * kTenToThe8)));
+    const __m256i digits = Avx2Lanes::CharactersOfBlocks(
+        _mm256_set_epi64x(static_cast<int64_t>(second - secondHigh * kTenToThe8),
+                          static_cast<int64_t>(secondHigh - secondLead * kTenToThe8),
+                          static_cast<int64_t>(first - firstHigh * kTenToThe8),
+                          static_cast<int64_t>(firstHigh - firstLead * kTenToThe8)));
     out = PutElementWithLead(firstLead, _mm256_castsi256_si128(digits), out);
     out = PutElementWithLead(secondLead, _mm256_extracti128_si256(digits, 1), out);
   }

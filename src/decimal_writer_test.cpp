@@ -213,7 +213,8 @@ TEST(WriteElementsTest, WritesAValueOfZeroAsZero) {
       const char* end = writer.write(held.data(), held.size(), text.data());
       std::string expected = "7 7 7 7 ";
       expected[2 * place] = '0';
-      EXPECT_EQ(text.substr(0, static_cast<size_t>(end - text.data())), expected) << writer.name << ", " << place;
+      EXPECT_EQ(text.substr(0, static_cast<size_t>(end - text.data())), expected)
+          << writer.name << ", " << place;
     }
   }
 }

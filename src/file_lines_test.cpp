@@ -44,7 +44,8 @@ TEST(FileLinesTest, ReadsEveryLineWhateverItsLength) {
       {"a line longer than the buffer", "short\n" + longLine + "\nafter", {"short", longLine, "after"}},
       {"a long last line without a line feed", longLine, {longLine}},
       {"a large file", manyLinesText, manyLines},
-      {"a line that begins at the last byte of a read", std::string(4094, 'a') + "\nbc",
+      {"a line that begins at the last byte of a read",
+       std::string(4094, 'a') + "\nbc",
        {std::string(4094, 'a'), "bc"}},
   };
   const std::string path = testing::TempDir() + "dice-file-lines";

@@ -8,7 +8,9 @@
 
 uint64_t AddCapped(uint64_t a, uint64_t b) { return a > kUnknown - b ? kUnknown : a + b; }
 
-uint64_t KibibytesInBytes(uint64_t kibibytes) { return kibibytes > kUnknown / 1024 ? kUnknown : kibibytes * 1024; }
+uint64_t KibibytesInBytes(uint64_t kibibytes) {
+  return kibibytes > kUnknown / 1024 ? kUnknown : kibibytes * 1024;
+}
 
 std::string_view TakeField(std::string_view& text, char separator) {
   const size_t end = std::min(text.find(separator), text.size());

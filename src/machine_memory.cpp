@@ -102,7 +102,8 @@ bool ReadAllowedNodes(const char* status, NodeSet& nodes) {
   if (!OpenFileLines(lines, status)) return false;
   bool read = false;
   for (std::string_view line; NextLine(lines, line);) {
-    if (TakeField(line, ':') == "Mems_allowed_list") read = ReadNodeList(line.substr(std::min(line.find_first_not_of(" \t"), line.size())), nodes);
+    if (TakeField(line, ':') == "Mems_allowed_list")
+      read = ReadNodeList(line.substr(std::min(line.find_first_not_of(" \t"), line.size())), nodes);
   }
   CloseFileLines(lines);
   return read;

@@ -40,12 +40,16 @@ void ExpectMachines(const std::vector<MachineCase>& cases) {
 // that do not tell it, free memory, buffers and page cache.
 TEST(MachineMemoryTest, TakesTheAvailableMemory) {
   ExpectMachines({
-      {"MemAvailable", {{"meminfo", "MemTotal: 25165824 kB\nMemFree: 1048576 kB\nMemAvailable: 4194304 kB\n"}},
-       4 * kGiB, 0},
+      {"MemAvailable",
+       {{"meminfo", "MemTotal: 25165824 kB\nMemFree: 1048576 kB\nMemAvailable: 4194304 kB\n"}},
+       4 * kGiB,
+       0},
       {"a kernel before 3.14: free, buffers and cache",
-       {{"meminfo", "MemTotal: 25165824 kB\nMemFree: 768000 kB\nBuffers: 10240 kB\nCached: 40960 kB\n"
-                    "SwapTotal: 0 kB\nSwapFree: 0 kB\n"}},
-       (768000 + 10240 + 40960) * uint64_t{1024}, 0},
+       {{"meminfo",
+         "MemTotal: 25165824 kB\nMemFree: 768000 kB\nBuffers: 10240 kB\nCached: 40960 kB\n"
+         "SwapTotal: 0 kB\nSwapFree: 0 kB\n"}},
+       (768000 + 10240 + 40960) * uint64_t{1024},
+       0},
       {"nothing told", {{"meminfo", "MemTotal: 25165824 kB\n"}}, kUnknown, 0},
       {"no meminfo", {}, kUnknown, 0},
   });
@@ -59,15 +63,23 @@ TEST(MachineMemoryTest, CountsNoSwapKeptInMemory) {
   const std::string header = "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n";
   ExpectMachines({
       {"swap on zram alone",
-       {{"meminfo", meminfo}, {"swaps", header + "/dev/zram0                              partition\t8388608\t\t0\t\t100\n"}},
-       4 * kGiB, 0},
+       {{"meminfo", meminfo},
+        {"swaps", header + "/dev/zram0                              partition\t8388608\t\t0\t\t100\n"}},
+       4 * kGiB,
+       0},
       {"zram beside a disk: the disk's free swap",
        {{"meminfo", meminfo},
-        {"swaps", header + "/dev/zram0 partition 6291456 1048576 100\n/dev/sda2 partition 4194304 1048576 -2\n"}},
-       4 * kGiB, 3 * kGiB},
-      {"a RAM disk", {{"meminfo", meminfo}, {"swaps", header + "/dev/ram0 partition 2097152 0 -2\n"}}, 4 * kGiB,
+        {"swaps",
+         header + "/dev/zram0 partition 6291456 1048576 100\n/dev/sda2 partition 4194304 1048576 -2\n"}},
+       4 * kGiB,
+       3 * kGiB},
+      {"a RAM disk",
+       {{"meminfo", meminfo}, {"swaps", header + "/dev/ram0 partition 2097152 0 -2\n"}},
+       4 * kGiB,
        6 * kGiB},
-      {"a swap file", {{"meminfo", meminfo}, {"swaps", header + "/swapfile file 8388608 0 -2\n"}}, 4 * kGiB,
+      {"a swap file",
+       {{"meminfo", meminfo}, {"swaps", header + "/swapfile file 8388608 0 -2\n"}},
+       4 * kGiB,
        8 * kGiB},
       {"no table of swaps", {{"meminfo", meminfo}}, 4 * kGiB, 8 * kGiB},
   });
@@ -80,16 +92,17 @@ TEST(MachineMemoryTest, CountsOnlyTheNodesTheProcessMayUse) {
   const std::vector<std::pair<std::string, std::string>> nodes = {
       {"meminfo", "MemAvailable: " + Kibibytes(20 * kGiB) + "\nSwapFree: 0 kB\n"},
       {"nodes/has_memory", "0-1\n"},
-      {"nodes/node0/meminfo", "Node 0 MemTotal:       12582912 kB\nNode 0 MemFree:        " + Kibibytes(kGiB) +
-                                  "\nNode 0 Active(file):     " + Kibibytes(512 * kMiB) +
+      {"nodes/node0/meminfo", "Node 0 MemTotal:       12582912 kB\nNode 0 MemFree:        " +
+                                  Kibibytes(kGiB) + "\nNode 0 Active(file):     " + Kibibytes(512 * kMiB) +
                                   "\nNode 0 Inactive(file):   " + Kibibytes(512 * kMiB) +
                                   "\nNode 0 Active(anon):     " + Kibibytes(4 * kGiB) + "\n"},
       {"nodes/node1/meminfo", "Node 1 MemFree:        " + Kibibytes(18 * kGiB) + "\n"},
   };
   const auto withStatus = [&](const std::string& allowed) {
     auto files = nodes;
-    files.emplace_back("status", "Name:\tdice\nCpus_allowed_list:\t0-7\nMems_allowed:\t1\nMems_allowed_list:\t" +
-                                     allowed + "\nvoluntary_ctxt_switches:\t1\n");
+    files.emplace_back(
+        "status", "Name:\tdice\nCpus_allowed_list:\t0-7\nMems_allowed:\t1\nMems_allowed_list:\t" + allowed +
+                      "\nvoluntary_ctxt_switches:\t1\n");
     return files;
   };
   auto unreadableNode = withStatus("0");

@@ -236,8 +236,8 @@ TEST(MemoryRoomTest, AddsWhatTheGroupMayStillSwap) {
        924 * kMiB + 100 * kMiB},
       {"v2: no swap at all for the group", RoomyMeminfo(8 * kGiB), kUnifiedMount, "0::/job\n",
        v2WithSwap(Bytes(0), 0), 924 * kMiB},
-      {"v2: swap not accounted to groups: all the free swap", RoomyMeminfo(8 * kGiB), kUnifiedMount, "0::/job\n",
-       v2Group, 924 * kMiB + 8 * kGiB},
+      {"v2: swap not accounted to groups: all the free swap", RoomyMeminfo(8 * kGiB), kUnifiedMount,
+       "0::/job\n", v2Group, 924 * kMiB + 8 * kGiB},
       {"v2: the root mounted has no limits of its own", RoomyMeminfo(8 * kGiB), kUnifiedMount, "0::/job\n",
        parentSwapLimit, 924 * kMiB + 256 * kMiB},
       {"v1: memory and swap up to 4 GiB", RoomyMeminfo(8 * kGiB), kMemoryMount, "4:memory:/job\n",
@@ -342,7 +342,8 @@ TEST(MemoryRoomTest, V1GroupsWithoutHierarchyDoNotBindThoseBelow) {
   };
   ExpectRooms({
       {"use_hierarchy 1", kMeminfo, kMemoryMount, "4:memory:/a/b\n", groups("1\n"), 4 * kMiB + kMeminfoSwap},
-      {"use_hierarchy 0", kMeminfo, kMemoryMount, "4:memory:/a/b\n", groups("0\n"), 156 * kMiB + kMeminfoSwap},
+      {"use_hierarchy 0", kMeminfo, kMemoryMount, "4:memory:/a/b\n", groups("0\n"),
+       156 * kMiB + kMeminfoSwap},
   });
 }
 

@@ -102,11 +102,13 @@ void UnpackBlock(const uint64_t* words, uint64_t* values) {
 // over the width, each the code made for one width, and a function of its
 // own, small enough for the compiler to keep its values in registers
 // (inlined together into one function, GCC spilled them).
+template <typename Make, unsigned... Widths>
+constexpr auto TableOfWidths(Make make, std::integer_sequence<unsigned, Widths...> /*widths*/) {
+  return std::array{make.template operator()<Widths>()...};
+}
 template <unsigned Count, typename Make>
 constexpr auto TableByWidth(Make make) {
-  return [&]<unsigned... Widths>(std::integer_sequence<unsigned, Widths...>) {
-    return std::array{make.template operator()<Widths>()...};
-  }(std::make_integer_sequence<unsigned, Count>{});
+  return TableOfWidths(make, std::make_integer_sequence<unsigned, Count>{});
 }
 
 // The unpacking of a block of values of each width, and of a block of
@@ -114,8 +116,8 @@ constexpr auto TableByWidth(Make make) {
 using BlockUnpacker = void (*)(const uint64_t* words, uint64_t* fields);
 constexpr std::array<BlockUnpacker, kMaxValueWidth + 1> kValueUnpackers =
     TableByWidth<kMaxValueWidth + 1>([]<unsigned Width>() { return &UnpackBlock<Width>; });
-constexpr std::array<BlockUnpacker, kMaxPairedWidth + 1> kPairUnpackers =
-    TableByWidth<kMaxPairedWidth + 1>([]<unsigned Width>() { return &UnpackBlock<2 * Width, kValueBlockSize / 2>; });
+constexpr std::array<BlockUnpacker, kMaxPairedWidth + 1> kPairUnpackers = TableByWidth<kMaxPairedWidth + 1>(
+    []<unsigned Width>() { return &UnpackBlock<2 * Width, kValueBlockSize / 2>; });
 
 // Calls kernel.template operator()<Width>() for the width given at run time,
 // found in six predictable comparisons: once a block, beside the 64 values
