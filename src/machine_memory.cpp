@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bitset>
+#include <iterator>
 #include <cstring>
 #include <string_view>
 
@@ -73,15 +73,28 @@ uint64_t FreeSwapInMemory(const char* swaps) {
   return free;
 }
 
-// NUMA nodes, by their numbers; a machine with more is taken as one without
-// a bound by node.
+// A set of NUMA nodes, by their numbers, a bit each; a machine with more is
+// taken as one without a bound by node. (Plain words, not std::bitset,
+// whose checked members bring in the C++ library, which dice does without.)
 constexpr size_t kMaxNodes = 1024;
-using NodeSet = std::bitset<kMaxNodes>;
+struct NodeSet {
+  uint64_t words[kMaxNodes / 64] = {};
+
+  void Add(size_t node) { words[node / 64] |= uint64_t{1} << (node % 64); }
+  bool Holds(size_t node) const { return (words[node / 64] >> (node % 64) & 1) != 0; }
+  // Whether it holds a node that other does not.
+  bool HoldsBeyond(const NodeSet& other) const {
+    for (size_t i = 0; i < std::size(words); ++i) {
+      if ((words[i] & ~other.words[i]) != 0) return true;
+    }
+    return false;
+  }
+};
 
 // Reads a list of nodes such as "0-3,8" into nodes; false where it is not
 // such a list.
 bool ReadNodeList(std::string_view text, NodeSet& nodes) {
-  nodes.reset();
+  nodes = {};
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
   if (text.empty()) return false;
   while (!text.empty()) {
@@ -90,7 +103,7 @@ bool ReadNodeList(std::string_view text, NodeSet& nodes) {
     const uint64_t low = NumberAt(first);
     const uint64_t high = range.empty() ? low : NumberAt(range);
     if (low == kUnknown || high == kUnknown || low > high || high >= kMaxNodes) return false;
-    for (uint64_t node = low; node <= high; ++node) nodes.set(node);
+    for (uint64_t node = low; node <= high; ++node) nodes.Add(node);
   }
   return true;
 }
@@ -156,11 +169,10 @@ uint64_t AllowedNodesAvailable(const MemorySources& sources) {
   const int nodesDir = open(sources.nodes, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (nodesDir < 0) return kUnknown;
   uint64_t available = kUnknown;
-  if (ReadFirstLine(nodesDir, "has_memory", withMemory) && (withMemory & ~allowed).any()) {
-    const NodeSet usable = withMemory & allowed;
+  if (ReadFirstLine(nodesDir, "has_memory", withMemory) && withMemory.HoldsBeyond(allowed)) {
     available = 0;
     for (size_t node = 0; node < kMaxNodes && available != kUnknown; ++node) {
-      if (usable.test(node)) {
+      if (withMemory.Holds(node) && allowed.Holds(node)) {
         const uint64_t onNode = NodeAvailable(nodesDir, node);
         available = onNode == kUnknown ? kUnknown : AddCapped(available, onNode);
       }
