@@ -31,13 +31,14 @@ done
 # The median seconds of each command over all rounds, one per line.
 medians() { times_of "$@" | cut -d' ' -f1; }
 
-# Prints one table row comparing dice with another command.
+# Prints one table row comparing dice with another command: the medians,
+# their ratio, and dice's slowest run.
 compare() {
   local name=$1 target=$2 ours=$3 theirs=$4
-  mapfile -t m < <(medians "$ours" "$theirs")
-  mapfile -t f < <(python3 -c "import sys; a, b = map(float, sys.argv[1:3]); \
-print(f'{a*1e3:.1f} ms'); print(f'{b*1e3:.1f} ms'); print(f'{a/b:.3f}')" "${m[0]}" "${m[1]}")
-  row "$name" "${f[0]}" "${f[1]}" "${f[2]}" "$target"
+  mapfile -t t < <(times_of "$ours" "$theirs")
+  mapfile -t f < <(python3 -c "import sys; (a, slowest), b = map(float, sys.argv[1].split()), float(sys.argv[2].split()[0]); \
+print(f'{a*1e3:.1f} ms'); print(f'{b*1e3:.1f} ms'); print(f'{a/b:.3f}'); print(f'{slowest*1e3:.1f} ms')" "${t[0]}" "${t[1]}")
+  row "$name" "${f[0]}" "${f[1]}" "${f[2]}" "$target" "${f[3]}"
 }
 
 # Compares dice -s faces -t throws with shuf drawing as many values.
@@ -55,7 +56,7 @@ compare_per_throw() {
   mapfile -t f < <(python3 -c "import sys; a, b, many, few = map(float, sys.argv[1:5]); \
 print(f'{a/many*1e9:.2f} ns'); print(f'{b/few*1e9:.2f} ns'); print(f'{(a/many)/(b/few):.3f}')" \
     "${m[0]}" "${m[1]}" "$many" "$few")
-  row "\`-s $faces\`, a throw at \`-t $many\` vs at \`-t $few\`" "${f[0]}" "${f[1]}" "${f[2]}" "$target"
+  row "\`-s $faces\`, a throw at \`-t $many\` vs at \`-t $few\`" "${f[0]}" "${f[1]}" "${f[2]}" "$target" ""
 }
 
 # The bits a value of a die of faces takes in the list.
@@ -73,10 +74,10 @@ memory_row() {
   echo "| \`dice -s $faces -t $throws\` | $width | $kib KiB | $allowed KiB | $( ((kib <= allowed)) && echo yes || echo NO) | $checked |"
 }
 
-echo "dice: $dice; $(nproc) cores; $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command"
+echo "dice: $dice; $(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores; $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command"
 echo
-echo "| case | dice | other | ratio | target | met |"
-echo "| --- | --- | --- | --- | --- | --- |"
+echo "| case | dice | other | ratio | target | met | dice's slowest |"
+echo "| --- | --- | --- | --- | --- | --- | --- |"
 compare_shuf 20 10000000 "≤ 0.05"
 compare_shuf 6 10000000 ""
 compare_shuf 2 10000000 ""

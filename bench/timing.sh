@@ -22,10 +22,11 @@ PY
   rm -f "$work"/round-*.json
 }
 
-# Prints a table row: its cells, then whether the ratio (the fourth cell)
-# meets the target (the fifth: "≤ 0.05", or empty for none).
+# Prints a table row: its first five cells, then whether the ratio (the
+# fourth cell) meets the target (the fifth: "≤ 0.05", or empty for none),
+# then the cells after them.
 row() {
   python3 -c "import sys; cells = sys.argv[1:]; ratio, target = cells[3], cells[4]; \\
 met = '' if not target else 'yes' if float(ratio) <= float(target.split()[-1]) else '**no**'; \\
-print('| ' + ' | '.join(cells + [met]) + ' |')" "$@"
+print('| ' + ' | '.join(cells[:5] + [met] + cells[5:]) + ' |')" "$@"
 }
