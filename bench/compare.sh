@@ -74,7 +74,7 @@ memory_row() {
   echo "| \`dice -s $faces -t $throws\` | $width | $kib KiB | $allowed KiB | $( ((kib <= allowed)) && echo yes || echo NO) | $checked |"
 }
 
-echo "dice: $dice; $(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores; $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command"
+echo "dice: $dice; $(machine); $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command"
 echo
 echo "| case | dice | other | ratio | target | met | dice's slowest |"
 echo "| --- | --- | --- | --- | --- | --- | --- |"

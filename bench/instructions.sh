@@ -17,21 +17,16 @@ command -v valgrind >/dev/null || { echo "bench/instructions.sh: valgrind is mis
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Prints the instructions a throw of dice -s faces -t 1000000.
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" -s "$2" -t 1000000 >/dev/null 2>"$work/callgrind"
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind" | awk '{ printf "%.2f", $1 / 1000000 }'
-}
+. "$(dirname "$0")/timing.sh"
 
-echo "GCC: $gcc_dice; clang: $clang_dice; $(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'); $(date -u +%Y-%m-%d)"
+echo "GCC: $gcc_dice; clang: $clang_dice; $(machine); $(date -u +%Y-%m-%d)"
 echo
 echo "| faces | writer | GCC | clang | clang / GCC | bound | met |"
 echo "| --- | --- | --- | --- | --- | --- | --- |"
 while read -r faces writer; do
-  gcc=$(instructions "$gcc_dice" "$faces")
-  clang=$(instructions "$clang_dice" "$faces")
-  awk -v faces="$faces" -v writer="$writer" -v gcc="$gcc" -v clang="$clang" 'BEGIN {
-    bound = faces + 0 < 100000000 ? 60 : faces == "4294967296" ? 64 : 80
+  gcc=$(instructions_a_throw "$gcc_dice" "$faces")
+  clang=$(instructions_a_throw "$clang_dice" "$faces")
+  awk -v faces="$faces" -v writer="$writer" -v gcc="$gcc" -v clang="$clang" -v bound="$(instruction_bound "$faces")" 'BEGIN {
     met = gcc <= bound && clang <= gcc * 1.05
     printf "| %s | %s | %.2f | %.2f | %.3f | %d, clang ≤ 1.05 | %s |\n", faces, writer, gcc, clang, clang / gcc,
       bound, met ? "yes" : "**no**"

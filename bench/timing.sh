@@ -1,5 +1,25 @@
-# The benchmarks' timing, sourced by them: commands timed in alternating
-# rounds, so that each sees the same state of a shared machine.
+# What the benchmarks share, sourced by them: commands timed in alternating
+# rounds, so that each sees the same state of a shared machine; the
+# instructions a throw, and the project's bound for them; the machine.
+
+# The processor and cores of this machine, for a table's heading.
+machine() { echo "$(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores"; }
+
+# Prints the instructions a throw of the dice given, with -s faces -t
+# 1000000, start-up included, as valgrind's callgrind counts them: the same
+# on every run of the same program. Needs valgrind and a scratch folder in
+# $work.
+instructions_a_throw() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" -s "$2" -t 1000000 >/dev/null 2>"$work/callgrind"
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind" | awk '{ printf "%.2f", $1 / 1000000 }'
+}
+
+# The project's bound of instructions a throw for a die of faces: 60 where
+# its values have up to eight digits, 64 for the die of 2^32 faces, 80 for
+# every wider die.
+instruction_bound() {
+  if [ "$1" -lt 100000000 ]; then echo 60; elif [ "$1" = 4294967296 ]; then echo 64; else echo 80; fi
+}
 
 # Prints, for each command given, its median and its slowest time in
 # seconds over all of $rounds rounds (3 runs a command, after one warm-up),

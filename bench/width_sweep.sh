@@ -20,30 +20,20 @@ for tool in valgrind hyperfine shuf python3; do
 done
 . "$(dirname "$0")/timing.sh"
 
-# The project's bounds: every width within a tenth of shuf's time, and no
-# more instructions a throw than 60 for a die whose values have up to eight
-# digits, 64 for the die of 2^32 faces, 80 for every wider die.
+# The project's bounds: every width within a tenth of shuf's time, and the
+# instructions a throw of instruction_bound.
 time_target="≤ 0.10"
-instruction_target() {
-  if [ "$1" -lt 100000000 ]; then echo 60; elif [ "$1" = 4294967296 ]; then echo 64; else echo 80; fi
-}
 
-# Prints the instructions a throw of dice -s faces -t 1000000.
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$dice" -s "$1" -t 1000000 >/dev/null 2>"$work/callgrind"
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind" | awk '{ printf "%.1f", $1 / 1000000 }'
-}
-
-echo "dice: $dice; $(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores; $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command"
+echo "dice: $dice; $(machine); $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command"
 echo
 echo "| faces | bits | instructions a throw | dice, -t 10^7 | slowest | shuf | ratio | target | met |"
 echo "| --- | --- | --- | --- | --- | --- | --- | --- | --- |"
 for faces in 2 6 20 1000 10000 100000 1000000 10000000 100000000 1000000000 4294967296 \
   1000000000000 100000000000000 10000000000000000 100000000000000000 1000000000000000000 9223372036854775807; do
   bits=$(python3 -c "import sys; print((int(sys.argv[1]) - 1).bit_length())" "$faces")
-  count=$(instructions "$faces")
+  count=$(instructions_a_throw "$dice" "$faces")
   mapfile -t t < <(times_of "$dice -s $faces -t 10000000" "shuf -r -i 1-$faces -n 10000000")
-  python3 - "$faces" "$bits" "$count" "${t[0]}" "${t[1]}" "$time_target" "$(instruction_target "$faces")" <<'PY'
+  python3 - "$faces" "$bits" "$count" "${t[0]}" "${t[1]}" "$time_target" "$(instruction_bound "$faces")" <<'PY'
 import sys
 faces, bits, count, ours, theirs, target, most = sys.argv[1:]
 median, slowest = map(float, ours.split())
