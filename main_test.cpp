@@ -177,8 +177,9 @@ Outcome RunDice(const Launch& launch) {
       const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
       if (got > 0) {
         texts[i]->append(buffer, static_cast<size_t>(got));
-        if (i == 0 && launch.sink == Sink::kRecords)
+        if (i == 0 && launch.sink == Sink::kRecords) {
           outcome.records.emplace_back(buffer, static_cast<size_t>(got));
+        }
       } else {
         close(streams[i].fd);
         streams[i].fd = -1;

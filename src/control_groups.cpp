@@ -141,8 +141,10 @@ GroupMount FindGroupMount(const char* mountinfo, const Hierarchy& hierarchy, std
       for (int field = 0; field < 3; ++field) TakeField(rest, ' ');
       const std::string_view root = TakeField(rest, ' ');
       const std::string_view mountPoint = TakeField(rest, ' ');
-      for (size_t i = 0; i < count; ++i)
+      // A later mount at the same place covers those before it.
+      for (size_t i = 0; i < count; ++i) {
         candidates[i].covered |= candidates[i].writtenMountPoint == mountPoint;
+      }
       while (!rest.empty() && TakeField(rest, ' ') != "-") {
       }
       const std::string_view type = TakeField(rest, ' ');

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "decimal_writer.h"
@@ -91,11 +91,11 @@ struct NodeSet {
   }
 };
 
-// Reads a list of nodes such as "0-3,8" into nodes; false where it is not
-// such a list.
+// Reads a list of nodes such as "0-3,8", with blanks around it, into nodes;
+// false where it is not such a list.
 bool ReadNodeList(std::string_view text, NodeSet& nodes) {
   nodes = {};
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  text = TakeWord(text);
   if (text.empty()) return false;
   while (!text.empty()) {
     std::string_view range = TakeField(text, ',');
@@ -115,8 +115,7 @@ bool ReadAllowedNodes(const char* status, NodeSet& nodes) {
   if (!OpenFileLines(lines, status)) return false;
   bool read = false;
   for (std::string_view line; NextLine(lines, line);) {
-    if (TakeField(line, ':') == "Mems_allowed_list")
-      read = ReadNodeList(line.substr(std::min(line.find_first_not_of(" \t"), line.size())), nodes);
+    if (TakeField(line, ':') == "Mems_allowed_list") read = ReadNodeList(line, nodes);
   }
   CloseFileLines(lines);
   return read;
