@@ -119,7 +119,10 @@ for ((i = 1; i <= count; i++)); do
     continue
   fi
   status=0
-  (cd "$work/run" && PATH="$work/bin:$PATH" timeout 120 bash -c "$command") >"$work/output" 2>&1 || status=$?
+  # As a user's shell runs it: without a clock tool that the tests may be
+  # run under (a build under a shifted clock preloads one).
+  (cd "$work/run" && PATH="$work/bin:$PATH" timeout 120 env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED \
+    bash -c "$command") >"$work/output" 2>&1 || status=$?
   if [ ! -s "$work/examples/$i.shown" ]; then
     [ "$status" -eq 0 ] && continue
     echo "$where: \$ $command ended with status $status" >&2
