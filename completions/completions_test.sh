@@ -9,6 +9,8 @@
 # the shells find where they look for installed ones, as for a user who has
 # configured nothing (bash through bash-completion's loader).
 set -euo pipefail
+# The candidates are sorted as bytes, whatever the locale of the tests.
+export LC_ALL=C
 cd "$(dirname "$0")"
 installed=${1:-}
 work=$(mktemp -d)
