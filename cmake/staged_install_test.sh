@@ -70,15 +70,22 @@ rm -rf "$work/stages/old"
 # A folder that the install made, and that a package of the system took as
 # its own before the uninstall (fish's vendor folder, when fish is installed
 # after dice), stays: here the package database is a fake, which owns it.
-mkdir "$work/packages"
-owned=$work/stages/plain/share/fish/vendor_completions.d
-printf '#!/bin/sh\n[ "$1" = -S ] && [ "$2" = %q ] && echo "fish-common: $2" && exit 0\nexit 1\n' "$owned" \
-  >"$work/packages/dpkg-query"
-printf '#!/bin/sh\nexit 1\n' >"$work/packages/rpm"
-chmod +x "$work/packages/dpkg-query" "$work/packages/rpm"
-PATH=$work/packages:$PATH check "$work/stages/plain" "stages/plain stages/plain/share stages/plain/share/fish \
+# A plain install goes where the build says: not for a build that puts the
+# completions in absolute folders (a distribution's), outside any prefix.
+absolute=$(sed -n 's/^DICE_\(ZSH\|FISH\)_COMPLETIONS_DIR:PATH=\(\/.*\)$/\2/p' "$build/CMakeCache.txt" | tr '\n' ' ')
+if [ -n "$absolute" ]; then
+  echo "no plain install: this build puts completions in ${absolute% }, outside any prefix"
+else
+  mkdir "$work/packages"
+  owned=$work/stages/plain/share/fish/vendor_completions.d
+  printf '#!/bin/sh\n[ "$1" = -S ] && [ "$2" = %q ] && echo "fish-common: $2" && exit 0\nexit 1\n' "$owned" \
+    >"$work/packages/dpkg-query"
+  printf '#!/bin/sh\nexit 1\n' >"$work/packages/rpm"
+  chmod +x "$work/packages/dpkg-query" "$work/packages/rpm"
+  PATH=$work/packages:$PATH check "$work/stages/plain" "stages/plain stages/plain/share stages/plain/share/fish \
 stages/plain/share/fish/vendor_completions.d" "$work/stages/plain"
-grep -q "Keeping: $owned/, which the package fish-common owns" "$work/uninstall.log" ||
-  { echo "the uninstall did not say why it kept $owned" >&2; failures=$((failures + 1)); }
+  grep -q "Keeping: $owned/, which the package fish-common owns" "$work/uninstall.log" ||
+    { echo "the uninstall did not say why it kept $owned" >&2; failures=$((failures + 1)); }
+fi
 ((failures == 0)) && echo "a staged install ends, puts its files in place, and its uninstall leaves what was there"
 exit $((failures != 0))
