@@ -103,7 +103,7 @@ bool ReadNodeList(std::string_view text, NodeSet& nodes) {
     const uint64_t low = NumberAt(first);
     const uint64_t high = range.empty() ? low : NumberAt(range);
     if (low == kUnknown || high == kUnknown || low > high || high >= kMaxNodes) return false;
-    for (uint64_t node = low; node <= high; ++node) nodes.Add(node);
+    for (uint64_t node = low; node <= high; ++node) nodes.Add(static_cast<size_t>(node));
   }
   return true;
 }
