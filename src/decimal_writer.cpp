@@ -24,7 +24,6 @@ namespace {
 }
 
 constexpr uint64_t kTenToThe8 = 100000000;
-constexpr uint64_t kTenToThe10 = 100 * kTenToThe8;
 constexpr uint64_t kTenToThe16 = kTenToThe8 * kTenToThe8;
 
 // The decimal forms of the values up to kSmallElementsUpTo (2^14, of five
@@ -148,7 +147,7 @@ ElementWriter ElementWriterFor(uint64_t largest) {
 #if DICE_AVX2_ELEMENTS
   if (HasAvx2()) {
     if (largest < kTenToThe8) return WriteEightDigitElements;
-    if (largest < kTenToThe10) return WriteTenDigitElements;
+    if (largest < 100 * kTenToThe8) return WriteTenDigitElements;
     if (largest <= kTenToThe16) return WriteSixteenDigitElements;
     return WriteElementsOfAnyLength;
   }
