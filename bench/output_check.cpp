@@ -93,7 +93,8 @@ int main() {
   }
   if (ReadNumberLine("the sum") != static_cast<int64_t>(sum)) Fail("the last line is not the sum");
   if (NextByte() != -1) Fail("more than six lines");
-  std::printf("%llu values, sum %llu\n", static_cast<unsigned long long>(count),
-              static_cast<unsigned long long>(sum));
+  // The sum as the program writes it: signed, wrapped past 64 bits.
+  std::printf("%llu values, sum %lld\n", static_cast<unsigned long long>(count),
+              static_cast<long long>(static_cast<int64_t>(sum)));
   return 0;
 }
