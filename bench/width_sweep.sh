@@ -8,7 +8,7 @@
 #   bench/width_sweep.sh [path/to/dice] [rounds]
 #
 # Needs valgrind, hyperfine, shuf (coreutils) and python3. Takes about
-# fifteen minutes with 10 rounds, most of it shuf's.
+# ten minutes with 10 rounds, most of it shuf's.
 set -euo pipefail
 
 dice=$(realpath "${1:-build/dice}")
