@@ -7,7 +7,7 @@
 #
 # Times are hyperfine medians (fewer runs for the long ones); peak memory is
 # GNU time's maximum resident set. Needs hyperfine, shuf, /usr/bin/time,
-# python3 and gnuplot. Takes five to ten minutes, most of it shuf's.
+# python3 and gnuplot. Takes four to ten minutes, most of it shuf's.
 set -euo pipefail
 
 dice=$(realpath "${1:-build/dice}")
