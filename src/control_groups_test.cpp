@@ -18,12 +18,6 @@
 
 namespace {
 
-constexpr uint64_t kMiB = uint64_t{1} << 20;
-constexpr uint64_t kGiB = uint64_t{1} << 30;
-
-// A number as a group's file holds it.
-std::string Bytes(uint64_t bytes) { return std::to_string(bytes) + "\n"; }
-
 // v1's "no limit": PAGE_COUNTER_MAX pages.
 const std::string kNoV1Limit = "9223372036854771712\n";
 
@@ -31,8 +25,6 @@ const std::string kNoV1Limit = "9223372036854771712\n";
 // below the fake kernel's folder (@).
 const std::string kUnifiedMount = "30 23 0:26 / @/unified rw,relatime shared:9 - cgroup2 cgroup2 rw\n";
 const std::string kMemoryMount = "36 32 0:33 / @/memory rw,relatime shared:15 - cgroup cgroup rw,memory\n";
-
-using Files = std::vector<std::pair<std::string, std::string>>;
 
 // A machine with 10 GiB available, the free swap given, and the swappiness
 // given.
@@ -45,7 +37,7 @@ struct GroupCase {
   MachineMemory machine;
   std::string mounts;
   std::string groups;
-  Files files;
+  KernelFiles files;
   uint64_t room;
 };
 
@@ -53,7 +45,7 @@ void ExpectGroupRooms(const std::vector<GroupCase>& cases) {
   for (const GroupCase& c : cases) {
     FakeKernel kernel;
     ASSERT_TRUE(kernel.Ready());
-    for (const auto& [path, text] : c.files) kernel.Write(path, text);
+    kernel.Write(c.files);
     kernel.Write("mountinfo", c.mounts);
     kernel.Write("cgroup", c.groups);
     EXPECT_EQ(ControlGroupRoom(kernel.Sources(), c.machine), c.room) << c.what;
@@ -62,16 +54,17 @@ void ExpectGroupRooms(const std::vector<GroupCase>& cases) {
 
 // A v2 group "job" with a memory limit of limit and no usage, and the swap
 // files given.
-Files V2Job(const std::string& limit, const Files& more = {}) {
-  Files files = {{"unified/job/memory.max", limit}, {"unified/job/memory.current", Bytes(0)}};
+KernelFiles V2Job(const std::string& limit, const KernelFiles& more = {}) {
+  KernelFiles files = {{"unified/job/memory.max", limit}, {"unified/job/memory.current", Bytes(0)}};
   files.insert(files.end(), more.begin(), more.end());
   return files;
 }
 
 // A v1 group "job" with a memory limit of limit and no usage, and the files
 // given.
-Files V1Job(const std::string& limit, const Files& more = {}) {
-  Files files = {{"memory/job/memory.limit_in_bytes", limit}, {"memory/job/memory.usage_in_bytes", Bytes(0)}};
+KernelFiles V1Job(const std::string& limit, const KernelFiles& more = {}) {
+  KernelFiles files = {{"memory/job/memory.limit_in_bytes", limit},
+                       {"memory/job/memory.usage_in_bytes", Bytes(0)}};
   files.insert(files.end(), more.begin(), more.end());
   return files;
 }
@@ -82,10 +75,10 @@ Files V1Job(const std::string& limit, const Files& more = {}) {
 // does not account swap to groups (v1 without the memsw files, v2 booted
 // with swapaccount=0), as the group's swap is then unbounded.
 TEST(ControlGroupRoomTest, GivesTheSwapTheGroupMayUse) {
-  const Files noSwap = {{"unified/job/memory.swap.max", Bytes(0)},
-                        {"unified/job/memory.swap.current", Bytes(0)}};
-  const Files swap = {{"unified/job/memory.swap.max", "max\n"},
-                      {"unified/job/memory.swap.current", Bytes(0)}};
+  const KernelFiles noSwap = {{"unified/job/memory.swap.max", Bytes(0)},
+                              {"unified/job/memory.swap.current", Bytes(0)}};
+  const KernelFiles swap = {{"unified/job/memory.swap.max", "max\n"},
+                            {"unified/job/memory.swap.current", Bytes(0)}};
   ExpectGroupRooms({
       {"v2, no swap, no memory limit: the available memory", Machine(8 * kGiB), kUnifiedMount, "0::/job\n",
        V2Job("max\n", noSwap), 10 * kGiB},
@@ -108,12 +101,12 @@ TEST(ControlGroupRoomTest, GivesTheSwapTheGroupMayUse) {
 // Under a group's limit the kernel swaps only where the swappiness of that
 // reclaim is above 0: v2 takes vm.swappiness, v1 the group's own.
 TEST(ControlGroupRoomTest, CountsNoSwapUnderALimitAtSwappinessZero) {
-  const Files swap = {{"unified/job/memory.swap.max", "max\n"},
-                      {"unified/job/memory.swap.current", Bytes(0)}};
-  const Files memsw = {{"memory/job/memory.memsw.limit_in_bytes", kNoV1Limit},
-                       {"memory/job/memory.memsw.usage_in_bytes", Bytes(0)}};
+  const KernelFiles swap = {{"unified/job/memory.swap.max", "max\n"},
+                            {"unified/job/memory.swap.current", Bytes(0)}};
+  const KernelFiles memsw = {{"memory/job/memory.memsw.limit_in_bytes", kNoV1Limit},
+                             {"memory/job/memory.memsw.usage_in_bytes", Bytes(0)}};
   const auto v1Swappiness = [&](const char* swappiness) {
-    Files files = V1Job(Bytes(kGiB), memsw);
+    KernelFiles files = V1Job(Bytes(kGiB), memsw);
     files.emplace_back("memory/job/memory.swappiness", swappiness);
     return files;
   };
@@ -149,11 +142,11 @@ TEST(ControlGroupRoomTest, BindsByMemoryHigh) {
 TEST(ControlGroupRoomTest, BindsByTheV1LimitsAboveAContainersGroup) {
   const std::string containerMount = "36 32 0:33 /docker/1a2b @/memory rw - cgroup cgroup rw,memory\n";
   const auto container = [](const std::string& stat) {
-    return Files{{"memory/memory.limit_in_bytes", kNoV1Limit},
-                 {"memory/memory.usage_in_bytes", Bytes(512 * kMiB)},
-                 {"memory/memory.memsw.limit_in_bytes", kNoV1Limit},
-                 {"memory/memory.memsw.usage_in_bytes", Bytes(512 * kMiB)},
-                 {"memory/memory.stat", stat}};
+    return KernelFiles{{"memory/memory.limit_in_bytes", kNoV1Limit},
+                       {"memory/memory.usage_in_bytes", Bytes(512 * kMiB)},
+                       {"memory/memory.memsw.limit_in_bytes", kNoV1Limit},
+                       {"memory/memory.memsw.usage_in_bytes", Bytes(512 * kMiB)},
+                       {"memory/memory.stat", stat}};
   };
   ExpectGroupRooms({
       {"hierarchical_memory_limit", Machine(0), containerMount, "4:memory:/docker/1a2b\n",
@@ -224,7 +217,8 @@ TEST(ControlGroupRoomTest, LeavesOutMountsThatOthersCover) {
   const std::string hostTreeOver = "41 30 0:27 /.. @/unified rw - cgroup2 cgroup2 rw\n";
   const std::string tmpfsOver = "42 30 0:28 / @/unified rw - tmpfs tmpfs rw\n";
   const std::string elsewhere = "43 23 0:29 / @/other rw - tmpfs tmpfs rw\n";
-  const Files hostFiles = {{"unified/job/memory.max", Bytes(kMiB)}, {"unified/job/memory.current", Bytes(0)}};
+  const KernelFiles hostFiles = {{"unified/job/memory.max", Bytes(kMiB)},
+                                 {"unified/job/memory.current", Bytes(0)}};
   ExpectGroupRooms({
       {"covered by the host's tree", Machine(0), ownMount + hostTreeOver, "0::/job\n", hostFiles, kUnknown},
       {"covered by another file system", Machine(0), ownMount + tmpfsOver, "0::/job\n", hostFiles, kUnknown},
@@ -237,7 +231,7 @@ TEST(ControlGroupRoomTest, LeavesOutMountsThatOthersCover) {
 // Lines the kernel never writes are passed over: a group path that does not
 // begin with '/', an empty one among them.
 TEST(ControlGroupRoomTest, PassesOverGroupPathsThatAreNotPaths) {
-  const Files rootLimit = {{"unified/memory.max", Bytes(kMiB)}, {"unified/memory.current", Bytes(0)}};
+  const KernelFiles rootLimit = {{"unified/memory.max", Bytes(kMiB)}, {"unified/memory.current", Bytes(0)}};
   ExpectGroupRooms({
       {"an empty path", Machine(0), kUnifiedMount, "0::\n", rootLimit, kUnknown},
       {"a relative path", Machine(0), kUnifiedMount, "0::job\n", rootLimit, kUnknown},
@@ -307,12 +301,9 @@ int OpenDescriptors() {
 TEST(ControlGroupRoomTest, LeavesNoDescriptorOpen) {
   FakeKernel kernel;
   ASSERT_TRUE(kernel.Ready());
-  for (const auto& [path, text] :
-       V1Job(Bytes(kGiB), {{"memory/job/memory.memsw.limit_in_bytes", Bytes(2 * kGiB)},
-                           {"memory/job/memory.memsw.usage_in_bytes", Bytes(0)},
-                           {"memory/job/memory.stat", "total_active_file 0\n"}})) {
-    kernel.Write(path, text);
-  }
+  kernel.Write(V1Job(Bytes(kGiB), {{"memory/job/memory.memsw.limit_in_bytes", Bytes(2 * kGiB)},
+                                   {"memory/job/memory.memsw.usage_in_bytes", Bytes(0)},
+                                   {"memory/job/memory.stat", "total_active_file 0\n"}}));
   kernel.Write("mountinfo", kMemoryMount + kUnifiedMount);
   kernel.Write("cgroup", "4:memory:/job\n0::/job\n");
   const int before = OpenDescriptors();

@@ -5,12 +5,24 @@
 // folder of their own, and the sources that name them there. A file not
 // written does not exist, but vm.swappiness, which is 60 unless written.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "memory_sources.h"
 #include "scratch_folder.h"
+
+inline constexpr uint64_t kMiB = uint64_t{1} << 20;
+inline constexpr uint64_t kGiB = uint64_t{1} << 30;
+
+// A number as a group's file holds it.
+inline std::string Bytes(uint64_t bytes) { return std::to_string(bytes) + "\n"; }
+
+// Files of the kernel: each one's path below the folder, and its text.
+using KernelFiles = std::vector<std::pair<std::string, std::string>>;
 
 class FakeKernel {
  public:
@@ -27,6 +39,10 @@ class FakeKernel {
     std::filesystem::create_directories(whole.parent_path());
     std::ofstream(whole) << text;
     return whole;
+  }
+  // Writes each of files.
+  void Write(const KernelFiles& files) {
+    for (const auto& [path, text] : files) Write(path, text);
   }
 
   // The whole path of path below the folder.

@@ -11,16 +11,13 @@
 
 namespace {
 
-constexpr uint64_t kMiB = uint64_t{1} << 20;
-constexpr uint64_t kGiB = uint64_t{1} << 30;
-
 // A size as the kernel's tables give it, in kibibytes.
 std::string Kibibytes(uint64_t bytes) { return std::to_string(bytes >> 10) + " kB"; }
 
 // The machine's files of a case, and what it can give.
 struct MachineCase {
   const char* what;
-  std::vector<std::pair<std::string, std::string>> files;
+  KernelFiles files;
   uint64_t available;
   uint64_t swapFree;
 };
@@ -29,7 +26,7 @@ void ExpectMachines(const std::vector<MachineCase>& cases) {
   for (const MachineCase& c : cases) {
     FakeKernel kernel;
     ASSERT_TRUE(kernel.Ready());
-    for (const auto& [path, text] : c.files) kernel.Write(path, text);
+    kernel.Write(c.files);
     const MachineMemory machine = ReadMachineMemory(kernel.Sources());
     EXPECT_EQ(machine.available, c.available) << c.what;
     EXPECT_EQ(machine.swapFree, c.swapFree) << c.what;
@@ -89,7 +86,7 @@ TEST(MachineMemoryTest, CountsNoSwapKeptInMemory) {
 // (a cpuset's mems) has no more than those nodes have free or in their page
 // cache.
 TEST(MachineMemoryTest, CountsOnlyTheNodesTheProcessMayUse) {
-  const std::vector<std::pair<std::string, std::string>> nodes = {
+  const KernelFiles nodes = {
       {"meminfo", "MemAvailable: " + Kibibytes(20 * kGiB) + "\nSwapFree: 0 kB\n"},
       {"nodes/has_memory", "0-1\n"},
       {"nodes/node0/meminfo", "Node 0 MemTotal:       12582912 kB\nNode 0 MemFree:        " +

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +11,6 @@
 
 namespace {
 
-constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr uint64_t kUnknown = UINT64_MAX;
 
 // The kernel's figures: 4000000 KiB available with the free swap.
@@ -41,7 +38,7 @@ struct RoomCase {
   std::string meminfo;
   std::string mounts;
   std::string groups;
-  std::vector<std::pair<std::string, std::string>> files;
+  KernelFiles files;
   uint64_t room;
 };
 
@@ -51,7 +48,7 @@ void ExpectRooms(const std::vector<RoomCase>& cases) {
   for (const RoomCase& c : cases) {
     FakeKernel kernel;
     ASSERT_TRUE(kernel.Ready());
-    for (const auto& [path, text] : c.files) kernel.Write(path, text);
+    kernel.Write(c.files);
     kernel.Write("meminfo", c.meminfo);
     kernel.Write("mountinfo", c.mounts);
     kernel.Write("cgroup", c.groups);
@@ -140,11 +137,6 @@ TEST(MemoryRoomTest, IsTheTightestOfTheKernelsFiguresAndTheGroupLimits) {
   });
 }
 
-// A number as a group's file holds it.
-std::string Bytes(uint64_t bytes) { return std::to_string(bytes) + "\n"; }
-
-constexpr uint64_t kGiB = uint64_t{1} << 30;
-
 // Figures that leave the groups' limits to bind: 20 GiB available, and the
 // free swap given.
 std::string RoomyMeminfo(uint64_t swapFree = 0) {
@@ -203,8 +195,8 @@ TEST(MemoryRoomTest, CountsTheFileCacheAsRoom) {
 // level, and never more than the machine's free swap; v1 bounds memory and
 // swap together.
 TEST(MemoryRoomTest, AddsWhatTheGroupMayStillSwap) {
-  const std::vector<std::pair<std::string, std::string>> v2Group = {
-      {"unified/job/memory.max", Bytes(kGiB)}, {"unified/job/memory.current", Bytes(100 * kMiB)}};
+  const KernelFiles v2Group = {{"unified/job/memory.max", Bytes(kGiB)},
+                               {"unified/job/memory.current", Bytes(100 * kMiB)}};
   const auto v2WithSwap = [&](const std::string& swapMax, uint64_t swapCurrent) {
     auto files = v2Group;
     files.emplace_back("unified/job/memory.swap.max", swapMax);
@@ -212,11 +204,10 @@ TEST(MemoryRoomTest, AddsWhatTheGroupMayStillSwap) {
     return files;
   };
   const auto v1WithSwap = [&](uint64_t memswLimit, uint64_t memswUsage) {
-    return std::vector<std::pair<std::string, std::string>>{
-        {"memory/job/memory.limit_in_bytes", Bytes(kGiB)},
-        {"memory/job/memory.usage_in_bytes", Bytes(100 * kMiB)},
-        {"memory/job/memory.memsw.limit_in_bytes", Bytes(memswLimit)},
-        {"memory/job/memory.memsw.usage_in_bytes", Bytes(memswUsage)}};
+    return KernelFiles{{"memory/job/memory.limit_in_bytes", Bytes(kGiB)},
+                       {"memory/job/memory.usage_in_bytes", Bytes(100 * kMiB)},
+                       {"memory/job/memory.memsw.limit_in_bytes", Bytes(memswLimit)},
+                       {"memory/job/memory.memsw.usage_in_bytes", Bytes(memswUsage)}};
   };
   auto parentSwapLimit = v2WithSwap("max\n", 0);
   parentSwapLimit.emplace_back("unified/memory.swap.max", Bytes(256 * kMiB));  // the root has no limits
@@ -263,9 +254,8 @@ TEST(MemoryRoomTest, ReadsTheWholeOfEveryFile) {
     manyGroups.append(std::to_string(i)).append(":name=g").append(std::to_string(i)).append(":/");
     manyGroups.append(120, 'x').append("\n");
   }
-  const std::vector<std::pair<std::string, std::string>> limited = {
-      {"memory/job/memory.limit_in_bytes", Bytes(256 * kMiB)},
-      {"memory/job/memory.usage_in_bytes", Bytes(0)}};
+  const KernelFiles limited = {{"memory/job/memory.limit_in_bytes", Bytes(256 * kMiB)},
+                               {"memory/job/memory.usage_in_bytes", Bytes(0)}};
   ExpectRooms({
       {"a mount table of 120 KiB", kMeminfo, manyMounts + kMemoryMount, "4:memory:/job\n", limited,
        256 * kMiB + kMeminfoSwap},
@@ -292,16 +282,14 @@ TEST(MemoryRoomTest, ReadsTheWholeOfEveryFile) {
 // neither its siblings nor any group outside it.
 TEST(MemoryRoomTest, FindsTheMountThatHoldsTheGroup) {
   const std::string containerMount = "30 23 0:26 /docker/1a2b @/unified rw - cgroup2 cgroup2 rw\n";
-  const std::vector<std::pair<std::string, std::string>> container = {
-      {"unified/memory.max", Bytes(64 * kMiB)},
-      {"unified/memory.current", Bytes(16 * kMiB)},
-      {"unified/app/memory.max", Bytes(32 * kMiB)},
-      {"unified/app/memory.current", Bytes(0)}};
-  const std::vector<std::pair<std::string, std::string>> hostTree = {
-      {"memory/docker/memory.limit_in_bytes", Bytes(100 * kMiB)},
-      {"memory/docker/memory.usage_in_bytes", Bytes(9 * kMiB)},
-      {"memory/docker/job/memory.limit_in_bytes", Bytes(200 * kMiB)},
-      {"memory/docker/job/memory.usage_in_bytes", Bytes(0)}};
+  const KernelFiles container = {{"unified/memory.max", Bytes(64 * kMiB)},
+                                 {"unified/memory.current", Bytes(16 * kMiB)},
+                                 {"unified/app/memory.max", Bytes(32 * kMiB)},
+                                 {"unified/app/memory.current", Bytes(0)}};
+  const KernelFiles hostTree = {{"memory/docker/memory.limit_in_bytes", Bytes(100 * kMiB)},
+                                {"memory/docker/memory.usage_in_bytes", Bytes(9 * kMiB)},
+                                {"memory/docker/job/memory.limit_in_bytes", Bytes(200 * kMiB)},
+                                {"memory/docker/job/memory.usage_in_bytes", Bytes(0)}};
   const std::string otherSubtreeFirst = "50 32 0:33 /other @/elsewhere rw - cgroup cgroup rw,memory\n";
   const std::string dockerSubtreeFirst = "51 32 0:33 /docker @/bound rw - cgroup cgroup rw,memory\n";
   ExpectRooms({
@@ -330,15 +318,14 @@ TEST(MemoryRoomTest, FindsTheMountThatHoldsTheGroup) {
 // above it.
 TEST(MemoryRoomTest, V1GroupsWithoutHierarchyDoNotBindThoseBelow) {
   const auto groups = [](const char* useHierarchy) {
-    return std::vector<std::pair<std::string, std::string>>{
-        {"memory/memory.limit_in_bytes", Bytes(512 * kMiB)},
-        {"memory/memory.usage_in_bytes", Bytes(0)},
-        {"memory/a/memory.limit_in_bytes", Bytes(64 * kMiB)},
-        {"memory/a/memory.usage_in_bytes", Bytes(60 * kMiB)},
-        {"memory/a/memory.use_hierarchy", useHierarchy},
-        {"memory/a/b/memory.limit_in_bytes", Bytes(256 * kMiB)},
-        {"memory/a/b/memory.usage_in_bytes", Bytes(100 * kMiB)},
-        {"memory/a/b/memory.use_hierarchy", "0\n"}};  // the process's own binds it still
+    return KernelFiles{{"memory/memory.limit_in_bytes", Bytes(512 * kMiB)},
+                       {"memory/memory.usage_in_bytes", Bytes(0)},
+                       {"memory/a/memory.limit_in_bytes", Bytes(64 * kMiB)},
+                       {"memory/a/memory.usage_in_bytes", Bytes(60 * kMiB)},
+                       {"memory/a/memory.use_hierarchy", useHierarchy},
+                       {"memory/a/b/memory.limit_in_bytes", Bytes(256 * kMiB)},
+                       {"memory/a/b/memory.usage_in_bytes", Bytes(100 * kMiB)},
+                       {"memory/a/b/memory.use_hierarchy", "0\n"}};  // the process's own binds it still
   };
   ExpectRooms({
       {"use_hierarchy 1", kMeminfo, kMemoryMount, "4:memory:/a/b\n", groups("1\n"), 4 * kMiB + kMeminfoSwap},

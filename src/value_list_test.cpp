@@ -170,7 +170,6 @@ class ValueListRoomTest : public testing::Test {
 };
 
 TEST_F(ValueListRoomTest, HoldsAListOnlyWhereTheWholeRunFits) {
-  constexpr uint64_t kMiB = uint64_t{1} << 20;
   constexpr int64_t kWideDie = int64_t{1} << 32;  // four bytes a value
   const struct {
     const char* what;
