@@ -121,8 +121,8 @@ bool ReadAllowedNodes(const char* status, NodeSet& nodes) {
   return read;
 }
 
-// The first line of the file name of the folder dir.
-bool ReadFirstLine(int dir, const char* name, NodeSet& nodes) {
+// The list of nodes on the first line of the file name of the folder dir.
+bool ReadNodeListFile(int dir, const char* name, NodeSet& nodes) {
   FileLines lines;
   if (!OpenFileLines(lines, name, dir)) return false;
   std::string_view line;
@@ -168,7 +168,7 @@ uint64_t AllowedNodesAvailable(const MemorySources& sources) {
   const int nodesDir = open(sources.nodes, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (nodesDir < 0) return kUnknown;
   uint64_t available = kUnknown;
-  if (ReadFirstLine(nodesDir, "has_memory", withMemory) && withMemory.HoldsBeyond(allowed)) {
+  if (ReadNodeListFile(nodesDir, "has_memory", withMemory) && withMemory.HoldsBeyond(allowed)) {
     available = 0;
     for (size_t node = 0; node < kMaxNodes && available != kUnknown; ++node) {
       if (withMemory.Holds(node) && allowed.Holds(node)) {
