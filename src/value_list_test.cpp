@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -160,8 +158,8 @@ class ValueListRoomTest : public testing::Test {
     kernel_.Write("meminfo", "MemAvailable: " + std::to_string(room >> 10) + " kB\nSwapFree: 0 kB\n");
     kernel_.Write("cgroup", groupRoom ? "0::/job\n" : "0::/\n");
     if (groupRoom) {
-      kernel_.Write("job/memory.max", std::to_string(*groupRoom + (uint64_t{8} << 20)) + "\n");
-      kernel_.Write("job/memory.current", std::to_string(uint64_t{8} << 20) + "\n");
+      kernel_.Write("job/memory.max", Bytes(*groupRoom + 8 * kMiB));
+      kernel_.Write("job/memory.current", Bytes(8 * kMiB));
     }
     return kernel_.Sources();
   }
