@@ -5,18 +5,23 @@
 #   docs/examples_test.sh [--emulator 'WORDS'] [--no-clock-tools] PROGRAM DOCUMENT...
 #
 # An example is a line "$ COMMAND" in a fenced block of a Markdown document
-# (or between .EX and .EE in the manual page's source), followed by the
+# (or between .EX and .EE in the manual page's source), and the lines that
+# continue it (after a line that ends in "\" or "|"), followed by the
 # lines it prints, standard output and standard error together as a
 # terminal shows them, up to the next "$ " line or the end of the block.
 # Each runs in bash, in a scratch folder, with PROGRAM first on the path as
 # dice (through the emulator's words, for a program of another machine or
-# a static one). Its output must be the lines shown, with one exception:
-# where the clock is not pinned, a list line's values are the run's own,
-# and then the list must hold as many values as shown, each a face of the
-# die four lines above, and the line after it must be their sum, in the run
-# and in the document alike. An example shown without output must end with
-# status 0. With --no-clock-tools (a sanitized program, into which no clock
-# tool can be preloaded) the examples that run faketime are skipped.
+# a static one). Its output must be the lines shown, with two exceptions
+# where the clock is not pinned. A list line's values are the run's own:
+# the list must hold as many values as shown, each a face of the die four
+# lines above, and the line after it must be their sum, in the run and in
+# the document alike. And the numbers of an output made from the throws
+# (one that changes with the second the run starts in, as the example run
+# at two pinned seconds shows) are the run's own: the lines must be the
+# same once each number is taken as any number. An example shown without
+# output must end with status 0. With --no-clock-tools (a sanitized
+# program, into which no clock tool can be preloaded) the examples that run
+# faketime, or whose output is made from the throws, are skipped.
 set -euo pipefail
 emulator=
 clock_tools=yes
@@ -57,7 +62,7 @@ for document in "$@"; do
       gsub(/\\&/, "", text); gsub(/\\e/, "\\", text)
       return text
     }
-    BEGIN { n = 0; while ((getline line < (out "/count")) > 0) n = line; inside = 0 }
+    BEGIN { n = 0; while ((getline line < (out "/count")) > 0) n = line; inside = 0; continued = 0 }
     format == "markdown" && /^ *```/ {
       if (!inside) { inside = 1; match($0, /^ */); indent = RLENGTH; example = 0 } else { inside = 0; example = 0 }
       next
@@ -67,9 +72,13 @@ for document in "$@"; do
     inside {
       line = substr($0, indent + 1)
       if (format == "roff") line = roff(line)
-      if (line ~ /^\$ /) {
+      if (continued) {
+        printf "%s\n", line > (out "/" n ".command")
+        continued = line ~ /[\\|]$/
+      } else if (line ~ /^\$ /) {
         close_example(); n++; example = 1
         printf "%s\n", substr(line, 3) > (out "/" n ".command")
+        continued = line ~ /[\\|]$/
         printf "" > (out "/" n ".shown")
         printf "%s:%d", document, FNR > (out "/" n ".where")
         close(out "/" n ".where")
@@ -109,6 +118,21 @@ same_kind_of_run() {
     }' "$1" "$2"
 }
 
+# The output of an example run with the clock pinned at a second.
+pinned_run() {
+  (cd "$work/run" && PATH="$work/bin:$PATH" TZ=UTC timeout 120 env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED \
+    faketime -f "$2" bash -c "$1") 2>&1
+}
+
+# Whether an example's output is made from the throws: whether it changes
+# with the second the run starts in.
+made_from_throws() {
+  [ "$(pinned_run "$1" '2001-01-01 00:00:00')" != "$(pinned_run "$1" '2001-01-01 00:00:01')" ]
+}
+
+# Whether two outputs are the same lines once each number stands for any.
+same_but_numbers() { cmp -s <(sed -E 's/[0-9]+/0/g' "$1") <(sed -E 's/[0-9]+/0/g' "$2"); }
+
 count=$(cat "$work/examples/count")
 failures=0 skipped=0
 for ((i = 1; i <= count; i++)); do
@@ -130,6 +154,12 @@ for ((i = 1; i <= count; i++)); do
     continue
   elif [[ $command != *faketime* ]] && same_kind_of_run "$work/examples/$i.shown" "$work/output"; then
     continue
+  elif [[ $command != *faketime* ]] && ! grep -qx '\[.*\]' "$work/examples/$i.shown" &&
+    same_but_numbers "$work/examples/$i.shown" "$work/output"; then
+    [ -n "$clock_tools" ] || { skipped=$((skipped + 1)) && continue; }
+    made_from_throws "$command" && continue
+    echo "$where: \$ $command printed other numbers, though its output is not made from the throws:" >&2
+    diff "$work/examples/$i.shown" "$work/output" >&2 || true
   else
     echo "$where: \$ $command printed:" >&2
     diff "$work/examples/$i.shown" "$work/output" >&2 || true
@@ -138,6 +168,6 @@ for ((i = 1; i <= count; i++)); do
 done
 [ "$count" -gt 0 ] || { echo "no examples found in $*" >&2; exit 1; }
 note=
-[ "$skipped" -eq 0 ] || note=", $skipped under faketime skipped"
+[ "$skipped" -eq 0 ] || note=", $skipped under faketime or made from the throws skipped"
 echo "$((count - failures - skipped)) of $count examples print what the documents show$note"
 exit $((failures != 0))
