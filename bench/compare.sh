@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Times dice beside the tools a user would otherwise reach for, measures its
-# peak memory, checks the output of its longest runs, and prints Markdown
-# tables of medians, ratios and peak memory.
+# Times the runs of dice that the sweep of every width leaves out (the
+# widest die at fewer throws, a billion throws, the start-up) beside the
+# tools a user would otherwise reach for, measures its peak memory, checks
+# the output of its longest runs, and prints Markdown tables of medians,
+# ratios and peak memory.
 #
 #   bench/compare.sh [path/to/dice] [rounds]
 #
 # Each round runs the two commands of a case one after the other with
 # hyperfine, so that both see the same state of a shared machine; the
-# medians are taken over all rounds. The last row runs ten billion
-# throws (about a minute, 6 GB of memory). Needs hyperfine, shuf
+# medians are taken over all rounds, but a billion throws get one round
+# (shuf takes most of a minute a run). The last memory row runs ten
+# billion throws (about a minute, 6 GB of memory). Needs hyperfine, shuf
 # (coreutils), GNU time (/usr/bin/time), python3, and output_check beside
 # dice (cmake --build build --target output_check).
 set -euo pipefail
@@ -32,12 +35,13 @@ done
 medians() { times_of "$@" | cut -d' ' -f1; }
 
 # Prints one table row comparing dice with another command: the medians,
-# their ratio, and dice's slowest run.
+# their ratio, and dice's slowest run, in seconds from a second up.
 compare() {
   local name=$1 target=$2 ours=$3 theirs=$4
   mapfile -t t < <(times_of "$ours" "$theirs")
   mapfile -t f < <(python3 -c "import sys; (a, slowest), b = map(float, sys.argv[1].split()), float(sys.argv[2].split()[0]); \
-print(f'{a*1e3:.1f} ms'); print(f'{b*1e3:.1f} ms'); print(f'{a/b:.3f}'); print(f'{slowest*1e3:.1f} ms')" "${t[0]}" "${t[1]}")
+shown = lambda t: f'{t:.2f} s' if t >= 1 else f'{t*1e3:.1f} ms'; \
+print(shown(a)); print(shown(b)); print(f'{a/b:.3f}'); print(shown(slowest))" "${t[0]}" "${t[1]}")
   row "$name" "${f[0]}" "${f[1]}" "${f[2]}" "$target" "${f[3]}"
 }
 
@@ -63,7 +67,8 @@ print(f'{a/many*1e9:.2f} ns'); print(f'{b/few*1e9:.2f} ns'); print(f'{(a/many)/(
 bits() { python3 -c "import sys; print((int(sys.argv[1]) - 1).bit_length())" "$1"; }
 
 # Prints a row of the peak memory of dice -s faces -t throws against
-# bits / 8 bytes a throw + slack MiB. The output is checked as it streams.
+# bits / 8 bytes a throw + slack MiB, in MiB. The output is checked as it
+# streams.
 memory_row() {
   local faces=$1 throws=$2 slack=$3
   local width allowed kib checked
@@ -71,25 +76,25 @@ memory_row() {
   allowed=$(( (width * throws / 8 >> 10) + (slack << 10) ))
   checked=$( { /usr/bin/time -f '%M' -o "$work/peak" "$dice" -s "$faces" -t "$throws" | "$check"; } 2>&1)  || true
   kib=$(cat "$work/peak")
-  echo "| \`dice -s $faces -t $throws\` | $width | $kib KiB | $allowed KiB | $( ((kib <= allowed)) && echo yes || echo NO) | $checked |"
+  echo "| \`dice -s $faces -t $throws\` | $width | $(mib "$kib") | $(mib "$allowed") | $( ((kib <= allowed)) && echo yes || echo NO) | $checked |"
 }
 
-echo "dice: $dice; $(machine); $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command"
+# KiB in MiB, to a tenth.
+mib() { awk -v kib="$1" 'BEGIN { printf "%.1f MiB", kib / 1024 }'; }
+
+echo "dice: $dice; $(machine); $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command, one for 10^9 throws"
 echo
 echo "| case | dice | other | ratio | target | met | dice's slowest |"
 echo "| --- | --- | --- | --- | --- | --- | --- |"
-compare_shuf 20 10000000 "≤ 0.05"
-compare_shuf 6 10000000 ""
-compare_shuf 2 10000000 ""
-compare_shuf 4294967296 10000000 "≤ 0.10"
 compare_shuf "$huge" 3000000 "≤ 0.20"
-compare_shuf "$huge" 10000000 "≤ 0.10"
+rounds=1 compare_shuf 20 1000000000 ""
 compare_per_throw "$huge" 10000000 1000000 "≤ 1.2"
 compare "no arguments vs \`/bin/true\`" "≤ 2" "$dice" "/bin/true"
 
 echo
 echo "| run | bits a throw | peak resident memory | allowed | within | output |"
 echo "| --- | --- | --- | --- | --- | --- |"
+memory_row 20 1 4
 memory_row 1 100000000 4
 memory_row 2 100000000 4
 memory_row 6 10000000 4
@@ -97,5 +102,6 @@ memory_row 20 10000000 4
 memory_row 1000 10000000 4
 memory_row 4294967296 10000000 4
 memory_row "$huge" 3000000 4
+memory_row "$huge" 10000000 4
 memory_row 20 1000000000 64
 memory_row 20 10000000000 64

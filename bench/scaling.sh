@@ -3,15 +3,17 @@
 # throws, for dice and for shuf -r drawing as many values of a d20, from
 # 10^3 to 10^9 throws, as an SVG with gnuplot (log-log).
 #
-#   bench/scaling.sh [path/to/dice] [docs/scaling.svg]
+#   bench/scaling.sh [path/to/dice] [picture.svg]
 #
+# The picture goes to build/scaling.svg unless named: the performance
+# document shows docs/scaling.svg, which a new picture replaces by hand.
 # Times are hyperfine medians (fewer runs for the long ones); peak memory is
 # GNU time's maximum resident set. Needs hyperfine, shuf, /usr/bin/time,
 # python3 and gnuplot. Takes four to ten minutes, most of it shuf's.
 set -euo pipefail
 
 dice=$(realpath "${1:-build/dice}")
-picture=${2:-docs/scaling.svg}
+picture=${2:-build/scaling.svg}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -20,9 +20,9 @@ for tool in valgrind hyperfine shuf python3; do
 done
 . "$(dirname "$0")/timing.sh"
 
-# The project's bounds: every width within a tenth of shuf's time, and the
-# instructions a throw of instruction_bound.
-time_target="≤ 0.10"
+# The project's bounds: every width within a tenth of shuf's time, the d20
+# within a twentieth, and the instructions a throw of instruction_bound.
+time_target() { if [ "$1" = 20 ]; then echo "≤ 0.05"; else echo "≤ 0.10"; fi; }
 
 echo "dice: $dice; $(machine); $(date -u +%Y-%m-%d); $rounds rounds of 3 runs per command"
 echo
@@ -33,7 +33,7 @@ for faces in 2 6 20 1000 10000 100000 1000000 10000000 100000000 1000000000 4294
   bits=$(python3 -c "import sys; print((int(sys.argv[1]) - 1).bit_length())" "$faces")
   count=$(instructions_a_throw "$dice" "$faces")
   mapfile -t t < <(times_of "$dice -s $faces -t 10000000" "shuf -r -i 1-$faces -n 10000000")
-  python3 - "$faces" "$bits" "$count" "${t[0]}" "${t[1]}" "$time_target" "$(instruction_bound "$faces")" <<'PY'
+  python3 - "$faces" "$bits" "$count" "${t[0]}" "${t[1]}" "$(time_target "$faces")" "$(instruction_bound "$faces")" <<'PY'
 import sys
 faces, bits, count, ours, theirs, target, most = sys.argv[1:]
 median, slowest = map(float, ours.split())
