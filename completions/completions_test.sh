@@ -3,11 +3,13 @@
 # help request are offered, after "dice --" their long forms, after "-s " or
 # "-t " (in either form) nothing, as a number is due.
 #
-#   completions/completions_test.sh [--installed]
+#   completions/completions_test.sh [--installed | --home HOME]
 #
 # tests the completions of this folder, or, with --installed, those that
 # the shells find where they look for installed ones, as for a user who has
-# configured nothing (bash through bash-completion's loader).
+# configured nothing (bash through bash-completion's loader), or, with
+# --home, those that a user of that home finds, with the settings of its
+# files (zsh's ~/.zshrc must turn its completion system on).
 set -euo pipefail
 # The candidates are sorted as bytes, whatever the locale of the tests.
 export LC_ALL=C
@@ -16,17 +18,20 @@ installed=${1:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-if [ "$installed" = --installed ]; then
-  # Nothing of a user's own: a home of no files, no settings of where to
-  # look.
-  export HOME=$work/home
-  mkdir "$HOME"
+if [ -n "$installed" ]; then
+  # No settings of where to look, and the home given, or one of no files.
+  if [ "$installed" = --home ]; then
+    export HOME=${2:?"usage: completions/completions_test.sh [--installed | --home HOME]"}
+  else
+    export HOME=$work/home
+    mkdir "$HOME"
+  fi
   unset XDG_DATA_DIRS XDG_DATA_HOME XDG_CONFIG_HOME BASH_COMPLETION_USER_DIR
 fi
 
 # Prints the candidates that bash offers for a command line, sorted.
 bash_candidates() {
-  bash -c 'if [ "$2" = --installed ]; then
+  bash -c 'if [ -n "$2" ]; then
       source /usr/share/bash-completion/bash_completion && _completion_loader dice
     else
       source ./dice.bash
@@ -40,7 +45,7 @@ bash_candidates() {
 }
 
 fish_candidates() {
-  if [ "$installed" = --installed ]; then
+  if [ -n "$installed" ]; then
     fish -c 'complete --do-complete=$argv[1]' "$1" | cut -f1 | sort
   else
     fish --no-config -c 'source ./dice.fish; complete --do-complete=$argv[1]' "$1" | cut -f1 | sort
@@ -49,18 +54,27 @@ fish_candidates() {
 
 # zsh completes only in its line editor: a zsh on a pseudo-terminal is given
 # the line and a tab, a wrapper of compadd records what is offered, and a
-# function that zsh calls when the completion is over writes a marker.
+# function that zsh calls when the completion is over writes a marker. For
+# a home, the zsh reads its ~/.zshrc; else it reads no file, and the
+# completion system is turned on for it, with this folder first on its path
+# unless the installed completions are tested.
 zsh_candidates() {
   rm -f "$work/zsh" "$work/zsh-done"
   zsh -f -c '
     zmodload zsh/zpty
-    zpty z zsh -f -i
-    zpty -w z "PROMPT=\"\"; ${3:+fpath=($PWD \$fpath);} autoload -Uz compinit; compinit -u -D"
+    if [[ $3 == --home ]]; then
+      zpty z zsh -i
+      zpty -w z "PROMPT=\"\""
+    else
+      zpty z zsh -f -i
+      [[ $3 == --installed ]] && here= || here="fpath=($PWD \$fpath);"
+      zpty -w z "PROMPT=\"\"; $here autoload -Uz compinit; compinit -u -D"
+    fi
     zpty -w z "compadd() { local -a words; builtin compadd -O words \"\$@\"; print -rl -- \$words >>$1; builtin compadd \"\$@\" }"
     zpty -w z "completed() { print done >$1-done }; comppostfuncs=(completed)"
     zpty -n -w z "$2"$'"'"'\t'"'"'
     for i in {1..200}; do [[ -f $1-done ]] && break; sleep 0.1; done
-    zpty -d z' zsh "$work/zsh" "$1" "$([ "$installed" = --installed ] || echo here)"
+    zpty -d z' zsh "$work/zsh" "$1" "$installed"
   [[ -f $work/zsh-done ]] || echo "zsh did not finish completing \"$1\"" >&2
   [[ -f $work/zsh ]] && sed '/^$/d' "$work/zsh" | sort -u
   return 0
@@ -78,7 +92,7 @@ check() {
 for shell in bash fish zsh; do
   command -v "$shell" >/dev/null || { echo "$shell is not installed" >&2; exit 1; }
 done
-if [ "$installed" = --installed ] && [ ! -e /usr/share/bash-completion/bash_completion ]; then
+if [ -n "$installed" ] && [ ! -e /usr/share/bash-completion/bash_completion ]; then
   echo "bash-completion is not installed" >&2
   exit 1
 fi
@@ -106,5 +120,5 @@ for case in "${cases[@]}"; do
   IFS='|' read -r shell line expected <<<"$case"
   check "$shell" "$line" "$expected"
 done
-((failures == 0)) && echo "bash, fish and zsh complete dice as they should${installed:+, from where they look}"
+((failures == 0)) && echo "bash, fish and zsh complete dice as they should${installed:+, from where they look${2:+ for $2}}"
 exit $((failures != 0))

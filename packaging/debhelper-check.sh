@@ -27,7 +27,7 @@ Source: dice
 Section: utils
 Priority: optional
 Maintainer: A Packager <packager@example.org>
-Build-Depends: debhelper-compat (= 13), cmake, libgtest-dev, faketime, zsh, fish
+Build-Depends: debhelper-compat (= 13), cmake, libgtest-dev, faketime, zsh, fish, bash-completion, man-db
 Standards-Version: 4.6.2
 Rules-Requires-Root: no
 

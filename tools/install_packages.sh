@@ -13,11 +13,12 @@ name=tools/install_packages.sh
 
 # Building: cmake, make and a C++ compiler. Testing: GoogleTest; faketime,
 # for the replay of a past second; zsh and fish, whose completions are
-# tested with bash's, and bash-completion, which loads an installed one.
-# The source release: git.
+# tested with bash's, bash-completion, which loads an installed one, and
+# man-db, whose man finds the manual page of an install in a home. The
+# source release: git.
 case ${1:-} in
   build) packages=(cmake make g++) ;;
-  test) packages=(cmake make g++ libgtest-dev faketime zsh fish bash-completion) ;;
+  test) packages=(cmake make g++ libgtest-dev faketime zsh fish bash-completion man-db) ;;
   release) packages=(git) ;;
   *)
     echo "usage: $name build|test|release [package...]" >&2
