@@ -69,10 +69,13 @@ lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$packag
 # immediate binding. Two things it cannot find here, and the build checks
 # or explains instead:
 # - Stack clash protection is on, but hardening-check knows only the
-#   probing loop of frames of many pages, and reports "unknown" for the
-#   program's, whose largest frame (main's, with the message buffer) is
-#   under two pages and probed without a loop: on x86 the build looks for
-#   that probe itself.
+#   probing loop of frames of many pages, in x86 code, and reports
+#   "unknown" for the program's, whose largest frame (main's, with the
+#   message buffer) is under two pages and probed without a loop: on x86
+#   the build looks for that probe itself, and its report says what the
+#   build found in place of hardening-check's "unknown". hardening-check
+#   disassembles the program for that check alone, with objdump, which is
+#   given the target's own, as this machine's cannot read another's code.
 # - The program is built for control-flow protection (endbr64 at every
 #   indirect branch target of its own code), but the ELF marking needs
 #   every linked object to carry it, and Debian 12's C start files
@@ -80,15 +83,19 @@ lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$packag
 #   linked program of Debian 12 gets it, a one-line C program included;
 #   and hardening-check knows no such marking for other machines. So that
 #   check is left out.
-rm -rf "$build/unpacked"
+rm -rf "$build/unpacked" "$build/tools"
 dpkg-deb -x "$package" "$build/unpacked"
-hardening-check --nocfprotection "$build/unpacked/usr/bin/dice"
+program=$build/unpacked/usr/bin/dice
+mkdir "$build/tools"
+ln -s "$(command -v "${triple:-$(dpkg-architecture -q DEB_HOST_GNU_TYPE)}-objdump")" "$build/tools/objdump"
+report=$(PATH="$build/tools:$PATH" hardening-check --nocfprotection "$program") || { echo "$report"; exit 1; }
 case $architecture in
   amd64 | i386)
-    objdump -d "$build/unpacked/usr/bin/dice" | grep -A1 -E 'sub +\$0x1000,%[er]sp' |
-      grep -qE 'or[lq]? +\$0x0,\(%[er]sp\)' ||
+    objdump -d "$program" | grep -A1 -E 'sub +\$0x1000,%[er]sp' | grep -qE 'or[lq]? +\$0x0,\(%[er]sp\)' ||
       { echo "packaging/build-deb.sh: no stack clash probe in the program" >&2; exit 1; }
-    echo " Stack clash protection: probed (checked here)"
+    stack_clash="yes (found by packaging/build-deb.sh: hardening-check knows only the probing loop)"
     ;;
+  *) stack_clash="built in, not checked (hardening-check knows x86 code only)" ;;
 esac
+sed "s|^ Stack clash protection: .*| Stack clash protection: $stack_clash|" <<<"$report"
 echo "$package: tested, lintian clean, hardened"
