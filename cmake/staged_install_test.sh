@@ -13,18 +13,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 work=$(mktemp -d)
-records=(install_manifest.txt install_directories.txt)
-for record in "${records[@]}"; do
-  [ ! -e "$build/$record" ] || cp -p "$build/$record" "$work/"
-done
-restore() {
-  for record in "${records[@]}"; do
-    rm -f "$build/$record"
-    [ ! -e "$work/$record" ] || cp -p "$work/$record" "$build/"
-  done
-  rm -rf "$work"
-}
-trap restore EXIT
+. "$(dirname "$0")/install_records.sh"
 
 failures=0
 

@@ -14,18 +14,7 @@ set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1")
 work=$(mktemp -d)
-records=(install_manifest.txt install_directories.txt)
-for record in "${records[@]}"; do
-  [ ! -e "$build/$record" ] || cp -p "$build/$record" "$work/"
-done
-restore() {
-  for record in "${records[@]}"; do
-    rm -f "$build/$record"
-    [ ! -e "$work/$record" ] || cp -p "$work/$record" "$build/"
-  done
-  rm -rf "$work"
-}
-trap restore EXIT
+. "$source/cmake/install_records.sh"
 for tool in man bash zsh fish; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
