@@ -12,18 +12,23 @@ set -euo pipefail
 document=$1 source=$2
 units='(ns|ms|s|KiB|MiB|GiB|KB|MB|GB)'
 
-# The figures of a document outside its code, one a line.
+# A document outside its blocks of code.
+prose() { awk '/^ *```/ { inside = !inside; next } !inside' "$1"; }
+
+# The figures of a document, one a line.
 figures() {
-  awk '/^ *```/ { inside = !inside; next } !inside' "$1" |
-    grep -oE "(^|[^0-9.^])[0-9]+(\.[0-9]+)? $units([^A-Za-z0-9]|$)" |
+  prose "$1" | grep -oE "(^|[^0-9.^])[0-9]+(\.[0-9]+)? $units([^A-Za-z0-9]|$)" |
     sed -E "s/^[^0-9]*//; s/^([0-9.]+ [A-Za-z]+).*/\1/" || true
 }
+
+# Read whole, so that no search stops its writer halfway.
+source_prose=$(prose "$source")
 
 failures=0 count=0
 while IFS= read -r figure; do
   count=$((count + 1))
   pattern="(^|[^0-9.])${figure//./\\.}([^A-Za-z0-9]|$)"
-  if ! awk '/^ *```/ { inside = !inside; next } !inside' "$source" | grep -qE "$pattern"; then
+  if ! grep -qE "$pattern" <<<"$source_prose"; then
     echo "$document quotes $figure, which $source does not give" >&2
     failures=$((failures + 1))
   fi

@@ -47,7 +47,7 @@ for document in "$@"; do
     if [ ! -e "$file" ]; then
       echo "$document: $target: no file $file" >&2
       failures=$((failures + 1))
-    elif [ -n "$anchor" ] && ! anchors "$file" | grep -qxF "$anchor"; then
+    elif [ -n "$anchor" ] && ! grep -qxF "$anchor" <<<"$(anchors "$file")"; then
       echo "$document: $target: no heading #$anchor in $file" >&2
       failures=$((failures + 1))
     fi
