@@ -76,19 +76,39 @@ lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$packag
 #   build found in place of hardening-check's "unknown". hardening-check
 #   disassembles the program for that check alone, with objdump, which is
 #   given the target's own, as this machine's cannot read another's code.
-# - The program is built for control-flow protection (endbr64 at every
-#   indirect branch target of its own code), but the ELF marking needs
-#   every linked object to carry it, and Debian 12's C start files
-#   (Scrt1.o, crti.o and crtn.o of libc6-dev 2.36) do not: no dynamically
-#   linked program of Debian 12 gets it, a one-line C program included;
-#   and hardening-check knows no such marking for other machines. So that
-#   check is left out.
+# - Control-flow protection: hardening-check looks for x86's marking (IBT
+#   and SHSTK) and, from Debian 13 on, for arm64's (BTI and PAC, its
+#   "branch protection"). The code is built for it (x86's endbr64 at every
+#   indirect branch target, arm64's bti and pac; Debian 13 builds arm64's
+#   by default), but a program is marked only when every object linked
+#   into it is, and the C library's start files (Scrt1.o, crti.o, crtn.o)
+#   are on neither x86 release (libc6-dev 2.36 and 2.41: no dynamically
+#   linked program gets it, a one-line C program included). So a check is
+#   kept for the machine whose start files carry its marking (arm64 on
+#   Debian 13), and left out elsewhere.
+# Passes when every C start file that the build's compiler links into a
+# program carries the marking given.
+start_files_marked() {
+  local compiler file
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+  for file in Scrt1.o crti.o crtn.o; do
+    readelf -n "$("$compiler" -print-file-name="$file")" | grep -qF "Properties: $1" || return 1
+  done
+}
+left_out=()
+case $architecture in
+  amd64 | i386) start_files_marked 'x86 feature: IBT, SHSTK' || left_out+=(--nocfprotection) ;;
+  *) left_out+=(--nocfprotection) ;;
+esac
+if grep -q -- --nobranchprotection "$(command -v hardening-check)"; then
+  [ "$architecture" = arm64 ] && start_files_marked 'AArch64 feature: BTI, PAC' || left_out+=(--nobranchprotection)
+fi
 rm -rf "$build/unpacked" "$build/tools"
 dpkg-deb -x "$package" "$build/unpacked"
 program=$build/unpacked/usr/bin/dice
 mkdir "$build/tools"
 ln -s "$(command -v "${triple:-$(dpkg-architecture -q DEB_HOST_GNU_TYPE)}-objdump")" "$build/tools/objdump"
-report=$(PATH="$build/tools:$PATH" hardening-check --nocfprotection "$program") || { echo "$report"; exit 1; }
+report=$(PATH="$build/tools:$PATH" hardening-check "${left_out[@]}" "$program") || { echo "$report"; exit 1; }
 case $architecture in
   amd64 | i386)
     objdump -d "$program" | grep -A1 -E 'sub +\$0x1000,%[er]sp' | grep -qE 'or[lq]? +\$0x0,\(%[er]sp\)' ||
