@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "decimal_writer.h"
+#include "element_writers.h"
 #include "random_source.h"
 #include "value_list.h"
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "decimal_writer.h"
+#include "decimal_text.h"
 #include "integer_text.h"
 #include "option_set.h"
 #include "quoting.h"

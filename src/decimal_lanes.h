@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "decimal_writer.h"
+#include "avx2_target.h"
 
 #if DICE_AVX2_ELEMENTS
 #include <immintrin.h>

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "decimal_writer.h"
+#include "element_writers.h"
 #include "output.h"
 
 namespace {

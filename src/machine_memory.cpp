@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "decimal_writer.h"
+#include "decimal_text.h"
 #include "file_lines.h"
 
 namespace {

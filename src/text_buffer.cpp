@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decimal_writer.h"
+#include "decimal_text.h"
 
 void AppendText(TextBuffer& text, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -1,89 +1,26 @@
-#include "decimal_writer.h"
+#include "element_writers.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "integer_text.h"
-
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-
-std::string Formatted(int64_t value) {
-  char digits[kMaxDecimalLength];
-  return std::string(digits, FormatDecimal(value, digits));
-}
-
-std::string Expected(int64_t value) {
-  char digits[32];
-  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
-TEST(FormatDecimalTest, WritesTheExtremes) {
-  EXPECT_EQ(Formatted(0), "0");
-  EXPECT_EQ(Formatted(kMax), "9223372036854775807");
-  EXPECT_EQ(Formatted(kMin), "-9223372036854775808");
-}
-
-// Every digit count, both sides of each power of ten, and a spread of others.
-TEST(FormatDecimalTest, AgreesWithTheStandardConversion) {
-  for (int64_t power = 1; power <= kMax / 10; power *= 10) {
-    for (const int64_t value : {power - 1, power, power + 1, 10 * power - 1}) {
-      EXPECT_EQ(Formatted(value), Expected(value));
-      EXPECT_EQ(Formatted(-value), Expected(-value));
-    }
-  }
-  uint64_t mixer = 1;
-  for (int i = 0; i < 100000; ++i) {
-    mixer = mixer * 6364136223846793005u + 1442695040888963407u;
-    const auto value = static_cast<int64_t>(mixer >> (mixer % 64));
-    ASSERT_EQ(Formatted(value), Expected(value));
-    ASSERT_EQ(ReadInteger(Expected(value)).value, value);
-  }
-}
-
-// The low sixteen digits of large values are split in blocks of eight by
-// fixed-point multiplications; every block value is checked, in both blocks.
-// Under emulation, where that takes minutes, a spread sample: every
-// 9973rd block (a prime stride, so every digit takes every value in every
-// place), and the last.
-TEST(FormatDecimalTest, WritesEveryEightDigitBlock) {
-#ifdef DICE_EMULATED
-  constexpr int64_t kStride = 9973;
-#else
-  constexpr int64_t kStride = 1;
-#endif
-  constexpr int64_t kBlocks = 100000000;
-  const auto check = [](int64_t block) {
-    char expected[] = "1000000000000000000";
-    for (int64_t place = 7, rest = block; place >= 0; --place, rest /= 10) {
-      expected[3 + place] = expected[11 + place] = static_cast<char>('0' + rest % 10);
-    }
-    char digits[kMaxDecimalLength];
-    const int64_t value = 1000000000000000000 + block * 100000000 + block;
-    ASSERT_EQ(std::string_view(digits, FormatDecimal(value, digits)), expected) << value;
-  };
-  for (int64_t block = 0; block < kBlocks; block += kStride) check(block);
-  check(kBlocks - 1);
-}
+constexpr uint64_t kMax = std::numeric_limits<int64_t>::max();
 
 // A list element is the decimal form and a space, whether it comes from the
 // table of small forms or from the general writer.
 TEST(FormatDecimalAndSpaceTest, WritesTheValueAndASpace) {
-  for (const uint64_t value :
-       {uint64_t{0}, uint64_t{1}, uint64_t{9}, uint64_t{10}, uint64_t{20}, uint64_t{999}, uint64_t{9999},
-        uint64_t{10000}, uint64_t{123456789}, uint64_t{kMax}}) {
+  for (const uint64_t value : {uint64_t{0}, uint64_t{1}, uint64_t{9}, uint64_t{10}, uint64_t{20},
+                               uint64_t{999}, uint64_t{9999}, uint64_t{10000}, uint64_t{123456789}, kMax}) {
     char text[kMaxDecimalLength + 1];
     const std::string_view written(text, FormatDecimalAndSpace(value, text));
-    EXPECT_EQ(written, Expected(static_cast<int64_t>(value)) + " ") << value;
+    EXPECT_EQ(written, std::to_string(value) + " ") << value;
   }
 }
 
@@ -94,20 +31,21 @@ struct ElementWriterCase {
   uint64_t largest;
 };
 
-// The writers that this processor can run: the portable one, the table's,
-// and on x86-64 with AVX2 the versions for values of up to eight digits, of
-// up to ten, of up to sixteen (and 10^16) and of any length.
+// The portable writer, and the one this processor takes for the widest
+// values of each: the table's (up to 2^14), and on x86-64 with AVX2 the
+// versions for values of up to eight digits, of up to ten, of up to sixteen
+// (and 10^16) and of any length.
 std::vector<ElementWriterCase> ElementWriters() {
-  std::vector<ElementWriterCase> writers = {{"portable", WriteElements, uint64_t{kMax}},
-                                            {"table", WriteSmallElements, kSmallElementsUpTo}};
-#if DICE_AVX2_ELEMENTS
-  if (HasAvx2()) {
-    writers.push_back({"eight digits", WriteEightDigitElements, 99999999});
-    writers.push_back({"ten digits", WriteTenDigitElements, 9999999999});
-    writers.push_back({"sixteen digits", WriteSixteenDigitElements, 10000000000000000});
-    writers.push_back({"any length", WriteElementsOfAnyLength, uint64_t{kMax}});
-  }
-#endif
+  std::vector<ElementWriterCase> writers = {{"portable", WriteElements, kMax}};
+  const struct {
+    const char* name;
+    uint64_t largest;
+  } widest[] = {{"table", uint64_t{1} << 14},
+                {"eight digits", 99999999},
+                {"ten digits", 9999999999},
+                {"sixteen digits", 10000000000000000},
+                {"any length", kMax}};
+  for (const auto& w : widest) writers.push_back({w.name, ElementWriterFor(w.largest), w.largest});
   return writers;
 }
 
@@ -122,7 +60,7 @@ std::string WrittenElements(const ElementWriterCase& writer, const std::vector<u
 
 std::string ExpectedElements(const std::vector<uint64_t>& values) {
   std::string text;
-  for (const uint64_t value : values) text += Expected(static_cast<int64_t>(value)) + " ";
+  for (const uint64_t value : values) text += std::to_string(value) + " ";
   return text;
 }
 
@@ -164,7 +102,7 @@ TEST(WriteElementsTest, WritesValuesAtEverySplit) {
     for (const uint64_t multiple : {uint64_t{1}, uint64_t{2}, uint64_t{9}, uint64_t{10}, uint64_t{99},
                                     uint64_t{100}, uint64_t{921}, uint64_t{922}, uint64_t{12345678},
                                     uint64_t{99999999}, uint64_t{100000000}, uint64_t{92233720368}}) {
-      if (multiple > uint64_t{kMax} / unit) continue;
+      if (multiple > kMax / unit) continue;
       for (const int64_t step : {-2, -1, 0, 1, 2}) {
         values.push_back(multiple * unit + static_cast<uint64_t>(step));
       }

@@ -1,132 +1,14 @@
-#include "decimal_writer.h"
+#include "element_writers.h"
 
-#if defined(__SSE2__)
-#include "decimal_lanes.h"
-#endif
+#include "avx2_target.h"
+#include "decimal_digits.h"
 
-#include <array>
-#include <bit>
-#include <cstring>
 #include <string_view>
-
-namespace {
-
-// The helpers below are forced inline: in an -O2 build, as distributions
-// make, GCC would otherwise call them from the loop that writes the list
-// line, for a fifth more instructions a value than in the release build.
-
-// Stores word at out with its lowest byte first, whatever the machine's byte
-// order: the text below is laid out in the bytes of a word from its low end,
-// the first character lowest. On a little-endian machine this is a copy.
-[[gnu::always_inline]] inline void StoreLowByteFirst(uint64_t word, char* out) {
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  std::memcpy(out, &word, sizeof word);
-}
-
-constexpr uint64_t kTenToThe8 = 100000000;
-constexpr uint64_t kTenToThe16 = kTenToThe8 * kTenToThe8;
-
-// The decimal forms of the values up to kSmallElementsUpTo (2^14, of five
-// digits): the digits in the low bytes, so that they read in order in
-// memory, then a space, and the count of the digits in the top byte. One
-// copy of eight bytes writes a small value, and the space that follows it
-// in a list.
-constexpr size_t kSmallDecimals = kSmallElementsUpTo + 1;
-constexpr std::array<uint64_t, kSmallDecimals> kSmallDecimalForms = [] {
-  std::array<uint64_t, kSmallDecimals> forms{};
-  for (size_t value = 0; value < kSmallDecimals; ++value) {
-    uint64_t digits = 0;
-    uint64_t count = 0;
-    for (uint64_t rest = value; count == 0 || rest != 0; rest /= 10) {
-      digits = (digits << 8) | ('0' + rest % 10);
-      ++count;
-    }
-    forms[value] = digits | (uint64_t{' '} << (8 * count)) | (count << 56);
-  }
-  return forms;
-}();
-
-// The eight decimal digits of n < 10^8 as byte values 0 to 9, the most
-// significant in the lowest byte, so that in memory they read in order. The
-// halves, quarters and eighths are split in all lanes of the word at once,
-// by multiplications that divide exactly within their range: * 10486 >> 20
-// by 100 below 10^4, * 103 >> 10 by 10 below 100.
-[[gnu::always_inline]] inline uint64_t EightDigitValues(uint64_t n) {
-  uint64_t lanes = (n / 10000) | ((n % 10000) << 32);
-  const uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007F;
-  lanes = hundreds | ((lanes - hundreds * 100) << 16);
-  const uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;
-  return tens | ((lanes - tens * 10) << 8);
-}
-
-constexpr uint64_t kAsciiZeros = 0x3030303030303030;
-
-// Writes n < 10^8 without leading zeros (a lone 0 for zero) as eight bytes,
-// of which the returned count are the digits.
-[[gnu::always_inline]] inline size_t WriteLeadingDigits(uint64_t n, char* out) {
-  const uint64_t digits = EightDigitValues(n);
-  const int leadingZeros = digits == 0 ? 7 : std::countr_zero(digits) / 8;
-  StoreLowByteFirst((digits >> (8 * leadingZeros)) + kAsciiZeros, out);
-  return static_cast<size_t>(8 - leadingZeros);
-}
-
-// Writes n <= kSmallElementsUpTo without leading zeros as eight bytes, of
-// which the returned count are the digits.
-[[gnu::always_inline]] inline size_t WriteSmallDecimal(uint64_t n, char* out) {
-  const uint64_t form = kSmallDecimalForms[static_cast<size_t>(n)];
-  StoreLowByteFirst(form, out);
-  return static_cast<size_t>(form >> 56);
-}
-
-// Writes n < 10^8 as exactly eight digits.
-[[gnu::always_inline]] inline void WriteEightDigits(uint64_t n, char* out) {
-  StoreLowByteFirst(EightDigitValues(n) + kAsciiZeros, out);
-}
-
-#if defined(__SSE2__)
-// Writes n < 10^16 as exactly sixteen digits: the lower digits of every
-// value from 10^16 up, which are most of the throws of a huge die.
-[[gnu::always_inline]] inline void WriteSixteenDigits(uint64_t n, char* out) {
-  const uint64_t high = n / kTenToThe8;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   Sse2Lanes::CharactersOfBlocks(Sse2Lanes::Blocks(high, n - high * kTenToThe8)));
-}
-#else
-// Without SSE2, in two blocks of eight.
-[[gnu::always_inline]] inline void WriteSixteenDigits(uint64_t n, char* out) {
-  WriteEightDigits(n / kTenToThe8, out);
-  WriteEightDigits(n % kTenToThe8, out + 8);
-}
-#endif
-
-// Writes n in decimal, without leading zeros; returns the length.
-[[gnu::always_inline]] inline size_t FormatMagnitude(uint64_t n, char* out) {
-  if (n < kTenToThe8) return WriteLeadingDigits(n, out);
-  if (n < kTenToThe16) {
-    const size_t length = WriteLeadingDigits(n / kTenToThe8, out);
-    WriteEightDigits(n % kTenToThe8, out + length);
-    return length + 8;
-  }
-  // 2^64 / 10^16 < 2^14: the leading digits are a small value.
-  const size_t length = WriteSmallDecimal(n / kTenToThe16, out);
-  WriteSixteenDigits(n % kTenToThe16, out + length);
-  return length + 16;
-}
-
-}  // namespace
-
-size_t FormatDecimal(int64_t value, char* out) {
-  // The magnitude in unsigned arithmetic, where that of INT64_MIN fits.
-  const auto magnitude = static_cast<uint64_t>(value);
-  if (value >= 0) return FormatMagnitude(magnitude, out);
-  *out = '-';
-  return 1 + FormatMagnitude(0 - magnitude, out + 1);
-}
 
 size_t FormatDecimalAndSpace(uint64_t value, char* out) {
   // The faces of every common die are small values: one eight-byte copy
   // writes the digits and the space after them, which the table's forms hold.
-  if (value < kSmallDecimals) return WriteSmallDecimal(value, out) + 1;
+  if (value <= kSmallDecimalsUpTo) return WriteSmallDecimal(value, out) + 1;
   const size_t length = FormatMagnitude(value, out);
   out[length] = ' ';
   return length + 1;
@@ -137,30 +19,27 @@ size_t FormatDecimalAndSpace(uint64_t value, char* out) {
   return out;
 }
 
+namespace {
+
+// For values up to kSmallDecimalsUpTo, those of every list of up to 14
+// bits, each from the table of their texts.
 [[gnu::hot]] char* WriteSmallElements(const uint64_t* values, size_t count, char* out) {
   for (size_t i = 0; i < count; ++i) out += WriteSmallDecimal(values[i] + 1, out) + 1;
   return out;
 }
 
-ElementWriter ElementWriterFor(uint64_t largest) {
-  if (largest <= kSmallElementsUpTo) return WriteSmallElements;
 #if DICE_AVX2_ELEMENTS
-  if (HasAvx2()) {
-    if (largest < kTenToThe8) return WriteEightDigitElements;
-    if (largest < 100 * kTenToThe8) return WriteTenDigitElements;
-    if (largest <= kTenToThe16) return WriteSixteenDigitElements;
-    return WriteElementsOfAnyLength;
-  }
-#endif
-  return WriteElements;
-}
-
-#if DICE_AVX2_ELEMENTS
+// Whether this processor has the instructions of the AVX2 versions.
 bool HasAvx2() {
   static_assert(std::string_view(DICE_AVX2_FEATURES) == "avx2,bmi,bmi2",
                 "the check tests every feature of the list");
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
+#endif
+
+}  // namespace
+
+#if DICE_AVX2_ELEMENTS
 
 DICE_AVX2_REGION_BEGIN
 namespace {
@@ -289,7 +168,9 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
   return _mm256_srli_epi64(_mm256_mul_epu32(eighths, _mm256_set1_epi64x(45035997)), 44);
 }
 
-}  // namespace
+// The versions for processors with AVX2: for values of up to eight digits,
+// four a pass; of up to ten, four a pass; of up to sixteen, two; of any
+// length, two.
 
 [[gnu::flatten, gnu::hot]] char* WriteEightDigitElements(const uint64_t* values, size_t count, char* out) {
   const uint64_t* const groupsEnd = values + (count & ~size_t{3});
@@ -366,5 +247,20 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
   }
   return WriteElements(values, count % 2, out);
 }
+
+}  // namespace
 DICE_AVX2_REGION_END
 #endif
+
+ElementWriter ElementWriterFor(uint64_t largest) {
+  if (largest <= kSmallDecimalsUpTo) return WriteSmallElements;
+#if DICE_AVX2_ELEMENTS
+  if (HasAvx2()) {
+    if (largest < kTenToThe8) return WriteEightDigitElements;
+    if (largest < 100 * kTenToThe8) return WriteTenDigitElements;
+    if (largest <= kTenToThe16) return WriteSixteenDigitElements;
+    return WriteElementsOfAnyLength;
+  }
+#endif
+  return WriteElements;
+}
