@@ -44,11 +44,12 @@ std::optional<int64_t> Cast(int64_t dieSurfaces, int64_t castAmount) {
   }
   const DrawBound faces = MakeDrawBound(dieSurfaces);
   uint64_t total = 0;  // unsigned, so that a sum past the 64-bit range wraps around
-  for (int64_t counter = 0; counter < castAmount; ++counter) {
+  // castAmount throws, in order: each a draw, appended and added to the sum.
+  AppendValues(casts, castAmount, [&] {
     const int64_t cast = DrawBelow(faces) + 1;
-    AppendValue(casts, cast);
     total += static_cast<uint64_t>(cast);
-  }
+    return cast;
+  });
   WriteValueListLine(casts);
   ReleaseValueList(casts);
   return static_cast<int64_t>(total);

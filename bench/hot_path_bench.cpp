@@ -37,11 +37,11 @@ void BM_Throws(benchmark::State& state) {
     ValueList casts;
     ReserveValueList(casts, kCount, faces);
     uint64_t total = 0;
-    for (int64_t i = 0; i < kCount; ++i) {
+    AppendValues(casts, kCount, [&] {
       const int64_t cast = DrawBelow(bound) + 1;
-      AppendValue(casts, cast);
       total += static_cast<uint64_t>(cast);
-    }
+      return cast;
+    });
     benchmark::DoNotOptimize(total);
     benchmark::DoNotOptimize(casts.words);
     ReleaseValueList(casts);

@@ -119,23 +119,10 @@ constexpr std::array<BlockUnpacker, kMaxValueWidth + 1> kValueUnpackers =
 constexpr std::array<BlockUnpacker, kMaxPairedWidth + 1> kPairUnpackers = TableByWidth<kMaxPairedWidth + 1>(
     []<unsigned Width>() { return &UnpackBlock<2 * Width, kValueBlockSize / 2>; });
 
-// Calls kernel.template operator()<Width>() for the width given at run time,
-// found in six predictable comparisons: once a block, beside the 64 values
-// of the block, they cost nothing, and the kernel stays a direct call that
-// can be inlined.
-template <unsigned Low = 0, unsigned High = kMaxValueWidth + 1, typename Kernel>
-void WithWidth(unsigned width, Kernel&& kernel) {
-  if constexpr (Low + 1 == High) {
-    kernel.template operator()<Low>();
-  } else {
-    constexpr unsigned kMiddle = (Low + High) / 2;
-    if (width < kMiddle) {
-      WithWidth<Low, kMiddle>(width, kernel);
-    } else {
-      WithWidth<kMiddle, High>(width, kernel);
-    }
-  }
-}
+// The packing of a block of values of each width.
+using BlockPacker = void (*)(const uint64_t* values, uint64_t* words);
+constexpr std::array<BlockPacker, kMaxValueWidth + 1> kBlockPackers =
+    TableByWidth<kMaxValueWidth + 1>([]<unsigned Width>() { return &PackBlock<Width>; });
 
 }  // namespace
 
@@ -160,25 +147,11 @@ bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue, c
   return true;
 }
 
-uint64_t pendingValues[kValueBlockSize];
-
-#if defined(__clang__) && defined(__x86_64__)
-namespace {
-
-template <unsigned Width>
-__attribute__((preserve_most)) void PackPendingValues(uint64_t* words) {
-  PackBlock<Width>(pendingValues, words);
+void PackFullBlock(ValueList& list) {
+  kBlockPackers[list.width](list.block, list.words + list.packedBlocks * list.width);
+  ++list.packedBlocks;
+  list.filled = 0;
 }
-
-}  // namespace
-
-const std::array<BlockPacker, kMaxValueWidth + 1> kBlockPackers =
-    TableByWidth<kMaxValueWidth + 1>([]<unsigned Width>() { return &PackPendingValues<Width>; });
-#else
-void PackValueBlock(uint64_t* words, unsigned width) {
-  WithWidth(width, [&]<unsigned Width>() { PackBlock<Width>(pendingValues, words); });
-}
-#endif
 
 namespace {
 
@@ -205,7 +178,7 @@ size_t ReadValueBlock(ValueListReader& reader, uint64_t* values) {
   if (next.packed) {
     kValueUnpackers[list.width](next.words, values);
   } else {
-    std::copy(pendingValues, pendingValues + next.count, values);
+    std::copy(list.block, list.block + next.count, values);
   }
   return next.count;
 }
@@ -220,7 +193,7 @@ size_t ReadValuePairBlock(ValueListReader& reader, uint64_t* pairs) {
     return next.count;
   }
   for (size_t i = 0; i < next.count; i += 2) {
-    pairs[i / 2] = pendingValues[i] | (i + 1 < next.count ? pendingValues[i + 1] << list.width : 0);
+    pairs[i / 2] = list.block[i] | (i + 1 < next.count ? list.block[i + 1] << list.width : 0);
   }
   return next.count;
 }

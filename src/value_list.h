@@ -1,7 +1,6 @@
 #ifndef DICE_VALUE_LIST_H
 #define DICE_VALUE_LIST_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,28 +13,21 @@
 // of ten billion values is never copied to grow, and a list too large for
 // memory is refused before any work is done for it.
 //
-// Values are appended to a block of 64, and each full block is packed end to
-// end into exactly width 64-bit words by code made for that width, whose
-// shifts and masks are constants: an append is a store and a count, and the
-// bit packing costs about a cycle a value.
+// Values are appended to a block of 64 in the list, and each full block is
+// packed end to end into exactly width 64-bit words by code made for that
+// width, whose shifts and masks are constants.
 inline constexpr size_t kValueBlockSize = 64;
 inline constexpr unsigned kMaxValueWidth = 63;
 
 struct ValueList {
   uint64_t* words = nullptr;  // the room for the full blocks
   size_t wordCount = 0;
-  uint64_t largest = 0;       // the largest value it may hold
-  unsigned width = 0;         // bits a value
-  uint64_t packedBlocks = 0;  // full blocks in the room
-  size_t filled = 0;          // values in the block
+  uint64_t largest = 0;                  // the largest value it may hold
+  unsigned width = 0;                    // bits a value
+  uint64_t packedBlocks = 0;             // full blocks in the room
+  size_t filled = 0;                     // values in the block
+  uint64_t block[kValueBlockSize] = {};  // the block being filled: its values, less one
 };
-
-// The block of the list being filled: its values not yet packed, less one.
-// A run fills one list, that of its throws, and the block lies apart from
-// it, so that the compiler sees that neither the stores of the values nor
-// their packing reach the list's own fields, and keeps those in registers
-// while the throws are made.
-extern uint64_t pendingValues[kValueBlockSize];
 
 // Takes room for capacity values from 1 to largestValue (at least 1) in an
 // empty list. False, with the list left empty, when the memory cannot be
@@ -45,28 +37,31 @@ extern uint64_t pendingValues[kValueBlockSize];
 bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue,
                       const MemorySources& sources = {});
 
-// Packs the full block, of values of width bits, into the width words at
-// words. GCC inlines the packing of every width into the loop of the
-// throws, whose values it keeps in registers around it; clang keeps them
-// there only across a call that saves every register it uses (preserve_most,
-// on x86-64), so there each width's packing is a function of its own,
-// which saves just the few it needs, reached through a table.
-#if defined(__clang__) && defined(__x86_64__)
-typedef void (*BlockPacker)(uint64_t* words) __attribute__((preserve_most));
-extern const std::array<BlockPacker, kMaxValueWidth + 1> kBlockPackers;
-inline void PackValueBlock(uint64_t* words, unsigned width) { kBlockPackers[width](words); }
-#else
-void PackValueBlock(uint64_t* words, unsigned width);
-#endif
+// Packs the list's full block into its room, and begins the next.
+void PackFullBlock(ValueList& list);
 
 // Appends value, from 1 to the largest value; the list must have room.
 inline void AppendValue(ValueList& list, int64_t value) {
-  pendingValues[list.filled] = static_cast<uint64_t>(value - 1);
-  if (++list.filled == kValueBlockSize) [[unlikely]] {
-    PackValueBlock(list.words + list.packedBlocks * list.width, list.width);
-    ++list.packedBlocks;
-    list.filled = 0;
+  list.block[list.filled] = static_cast<uint64_t>(value - 1);
+  if (++list.filled == kValueBlockSize) [[unlikely]]
+    PackFullBlock(list);
+}
+
+// Appends count values (none if count is below 1), each the value next()
+// returns, in turn; the list must have room. Each whole block of them is
+// stored in a loop of its own, straight into the block, then packed; the
+// values before the first whole block and past the last are appended one
+// at a time.
+template <typename Next>
+inline void AppendValues(ValueList& list, int64_t count, Next next) {
+  constexpr auto kBlock = static_cast<int64_t>(kValueBlockSize);
+  int64_t appended = 0;
+  for (; appended < count && list.filled != 0; ++appended) AppendValue(list, next());
+  for (; count - appended >= kBlock; appended += kBlock) {
+    for (uint64_t& held : list.block) held = static_cast<uint64_t>(next() - 1);
+    PackFullBlock(list);
   }
+  for (; appended < count; ++appended) AppendValue(list, next());
 }
 
 // The number of values appended.

@@ -42,20 +42,31 @@ std::vector<int64_t> ValuesUpTo(int64_t largest, int64_t count) {
   return values;
 }
 
+// The values of a list, read back in order.
+std::vector<int64_t> ReadBack(const ValueList& list) {
+  std::vector<int64_t> values;
+  ValueListReader reader = ReadValueList(list);
+  uint64_t block[kValueBlockSize];
+  for (size_t read = 0; (read = ReadValueBlock(reader, block)) != 0;) {
+    for (size_t i = 0; i < read; ++i) values.push_back(static_cast<int64_t>(block[i]) + 1);
+  }
+  return values;
+}
+
 // Appends the values to a list of values up to largest and reads them back.
+// An even count goes in by AppendValues alone, as the throws do; an odd one
+// a third by AppendValue first, so that AppendValues begins inside a block.
 std::vector<int64_t> RoundTrip(const std::vector<int64_t>& values, int64_t largest) {
   const auto count = static_cast<int64_t>(values.size());
   ValueList list;
   EXPECT_TRUE(ReserveValueList(list, count, largest));
-  for (const int64_t value : values) AppendValue(list, value);
+  const size_t oneByOne = count % 2 == 0 ? 0 : values.size() / 3;
+  for (size_t i = 0; i < oneByOne; ++i) AppendValue(list, values[i]);
+  size_t next = oneByOne;
+  AppendValues(list, count - static_cast<int64_t>(oneByOne), [&] { return values[next++]; });
   EXPECT_EQ(ValueCount(list), static_cast<uint64_t>(count));
 
-  std::vector<int64_t> readBack;
-  ValueListReader reader = ReadValueList(list);
-  uint64_t block[kValueBlockSize];
-  for (size_t read = 0; (read = ReadValueBlock(reader, block)) != 0;) {
-    for (size_t i = 0; i < read; ++i) readBack.push_back(static_cast<int64_t>(block[i]) + 1);
-  }
+  std::vector<int64_t> readBack = ReadBack(list);
   if (CanReadInPairs(list)) {
     std::vector<int64_t> readInPairs;
     ValueListReader pairReader = ReadValueList(list);
@@ -87,6 +98,25 @@ TEST(ValueListTest, RoundTripsAtEveryWidth) {
             << "width " << width << ", largest " << largest << ", count " << count;
       }
     }
+  }
+}
+
+// Two lists filled at once each read back their own values, in their
+// packed blocks and in the block being filled.
+TEST(ValueListTest, ListsHeldAtOnceKeepTheirOwnValues) {
+  for (const int64_t count : {10, 100}) {
+    ValueList ones;
+    ValueList sixes;
+    ASSERT_TRUE(ReserveValueList(ones, count, 6));
+    ASSERT_TRUE(ReserveValueList(sixes, count, 6));
+    for (int64_t i = 0; i < count; ++i) {
+      AppendValue(ones, 1);
+      AppendValue(sixes, 6);
+    }
+    EXPECT_EQ(ReadBack(ones), std::vector<int64_t>(static_cast<size_t>(count), 1)) << count;
+    EXPECT_EQ(ReadBack(sixes), std::vector<int64_t>(static_cast<size_t>(count), 6)) << count;
+    ReleaseValueList(ones);
+    ReleaseValueList(sixes);
   }
 }
 
