@@ -63,8 +63,9 @@ print(f'{a/many*1e9:.2f} ns'); print(f'{b/few*1e9:.2f} ns'); print(f'{(a/many)/(
   row "\`-s $faces\`, a throw at \`-t $many\` vs at \`-t $few\`" "${f[0]}" "${f[1]}" "${f[2]}" "$target" ""
 }
 
-# The bits a value of a die of faces takes in the list.
-bits() { python3 -c "import sys; print((int(sys.argv[1]) - 1).bit_length())" "$1"; }
+# The bits a value of a die of faces takes in the list: its own up to 56,
+# a whole word of 64 above.
+bits() { python3 -c "import sys; b = (int(sys.argv[1]) - 1).bit_length(); print(b if b <= 56 else 64)" "$1"; }
 
 # Prints a row of the peak memory of dice -s faces -t throws against
 # bits / 8 bytes a throw + slack MiB, in MiB. The output is checked as it

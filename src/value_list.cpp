@@ -114,15 +114,15 @@ constexpr auto TableByWidth(Make make) {
 // The unpacking of a block of values of each width, and of a block of
 // pairs of values of each width that can be read in pairs.
 using BlockUnpacker = void (*)(const uint64_t* words, uint64_t* fields);
-constexpr std::array<BlockUnpacker, kMaxValueWidth + 1> kValueUnpackers =
-    TableByWidth<kMaxValueWidth + 1>([]<unsigned Width>() { return &UnpackBlock<Width>; });
+constexpr std::array<BlockUnpacker, kMaxPackedWidth + 1> kValueUnpackers =
+    TableByWidth<kMaxPackedWidth + 1>([]<unsigned Width>() { return &UnpackBlock<Width>; });
 constexpr std::array<BlockUnpacker, kMaxPairedWidth + 1> kPairUnpackers = TableByWidth<kMaxPairedWidth + 1>(
     []<unsigned Width>() { return &UnpackBlock<2 * Width, kValueBlockSize / 2>; });
 
 // The packing of a block of values of each width.
 using BlockPacker = void (*)(const uint64_t* values, uint64_t* words);
-constexpr std::array<BlockPacker, kMaxValueWidth + 1> kBlockPackers =
-    TableByWidth<kMaxValueWidth + 1>([]<unsigned Width>() { return &PackBlock<Width>; });
+constexpr std::array<BlockPacker, kMaxPackedWidth + 1> kBlockPackers =
+    TableByWidth<kMaxPackedWidth + 1>([]<unsigned Width>() { return &PackBlock<Width>; });
 
 }  // namespace
 
@@ -131,6 +131,7 @@ bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue, c
   if (capacity <= 0) return true;
   list.largest = static_cast<uint64_t>(largestValue);
   list.width = static_cast<unsigned>(std::bit_width(list.largest - 1));
+  if (list.width > kMaxPackedWidth) list.width = kWordWidth;
   // The full blocks fill the room; the last, partial block stays in the list.
   const uint64_t words = static_cast<uint64_t>(capacity) / kValueBlockSize * list.width;
   if (words == 0) return true;
@@ -148,7 +149,12 @@ bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue, c
 }
 
 void PackFullBlock(ValueList& list) {
-  kBlockPackers[list.width](list.block, list.words + list.packedBlocks * list.width);
+  uint64_t* const words = list.words + list.packedBlocks * list.width;
+  if (list.width == kWordWidth) {
+    std::copy(list.block, list.block + kValueBlockSize, words);
+  } else {
+    kBlockPackers[list.width](list.block, words);
+  }
   ++list.packedBlocks;
   list.filled = 0;
 }
@@ -175,7 +181,9 @@ NextBlock TakeNextBlock(ValueListReader& reader) {
 size_t ReadValueBlock(ValueListReader& reader, uint64_t* values) {
   const NextBlock next = TakeNextBlock(reader);
   const ValueList& list = *reader.list;
-  if (next.packed) {
+  if (next.packed && list.width == kWordWidth) {
+    std::copy(next.words, next.words + kValueBlockSize, values);
+  } else if (next.packed) {
     kValueUnpackers[list.width](next.words, values);
   } else {
     std::copy(list.block, list.block + next.count, values);

@@ -8,22 +8,26 @@
 
 // A sequence of the values 1 to largest, for a largest value fixed when its
 // room is taken. Each value is held as value - 1 in the fewest bits that
-// hold largest - 1 (none for a one-faced die, 5 for a d20, 63 for the
-// largest die). The room for all of it is taken at the start, so that a list
-// of ten billion values is never copied to grow, and a list too large for
-// memory is refused before any work is done for it.
+// hold largest - 1 (none for a one-faced die, 5 for a d20, 56 for a die of
+// 2^56 faces), and from 57 bits in a whole 64-bit word, which costs at most
+// an eighth more memory than those bits (a 64th for the largest die) and
+// makes the packing and unpacking of a block a copy. The room for all of it
+// is taken at the start, so that a list of ten billion values is never
+// copied to grow, and a list too large for memory is refused before any
+// work is done for it.
 //
 // Values are appended to a block of 64 in the list, and each full block is
 // packed end to end into exactly width 64-bit words by code made for that
 // width, whose shifts and masks are constants.
 inline constexpr size_t kValueBlockSize = 64;
-inline constexpr unsigned kMaxValueWidth = 63;
+inline constexpr unsigned kMaxPackedWidth = 56;
+inline constexpr unsigned kWordWidth = 64;
 
 struct ValueList {
   uint64_t* words = nullptr;  // the room for the full blocks
   size_t wordCount = 0;
   uint64_t largest = 0;                  // the largest value it may hold
-  unsigned width = 0;                    // bits a value
+  unsigned width = 0;                    // bits a value: up to kMaxPackedWidth, or kWordWidth
   uint64_t packedBlocks = 0;             // full blocks in the room
   size_t filled = 0;                     // values in the block
   uint64_t block[kValueBlockSize] = {};  // the block being filled: its values, less one
@@ -43,8 +47,9 @@ void PackFullBlock(ValueList& list);
 // Appends value, from 1 to the largest value; the list must have room.
 inline void AppendValue(ValueList& list, int64_t value) {
   list.block[list.filled] = static_cast<uint64_t>(value - 1);
-  if (++list.filled == kValueBlockSize) [[unlikely]]
+  if (++list.filled == kValueBlockSize) [[unlikely]] {
     PackFullBlock(list);
+  }
 }
 
 // Appends count values (none if count is below 1), each the value next()
@@ -58,6 +63,7 @@ inline void AppendValues(ValueList& list, int64_t count, Next next) {
   int64_t appended = 0;
   for (; appended < count && list.filled != 0; ++appended) AppendValue(list, next());
   for (; count - appended >= kBlock; appended += kBlock) {
+#pragma GCC unroll 4
     for (uint64_t& held : list.block) held = static_cast<uint64_t>(next() - 1);
     PackFullBlock(list);
   }

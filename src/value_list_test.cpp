@@ -120,9 +120,9 @@ TEST(ValueListTest, ListsHeldAtOnceKeepTheirOwnValues) {
   }
 }
 
-// Each value takes the bits of the largest value less one, and the room holds
-// the full blocks of 64 values only: the last, partial block stays in the
-// list itself.
+// Each value takes the bits of the largest value less one, or from 57 bits a
+// whole word, and the room holds the full blocks of 64 values only: the
+// last, partial block stays in the list itself.
 TEST(ValueListTest, TakesRoomForTheFullBlocksInTheirBits) {
   const struct {
     int64_t capacity;
@@ -130,10 +130,18 @@ TEST(ValueListTest, TakesRoomForTheFullBlocksInTheirBits) {
     unsigned width;
     size_t words;
   } cases[] = {
-      {63, 20, 5, 0},       {64, 20, 5, 5}, {130, 20, 5, 10},
-      {1000, 6, 3, 45},     {64, 2, 1, 1},  {1000000, 1, 0, 0},
-      {64, 17, 5, 5},       {64, 16, 4, 4}, {200, int64_t{1} << 32, 32, 96},
-      {128, kMax, 63, 126},
+      {63, 20, 5, 0},
+      {64, 20, 5, 5},
+      {130, 20, 5, 10},
+      {1000, 6, 3, 45},
+      {64, 2, 1, 1},
+      {1000000, 1, 0, 0},
+      {64, 17, 5, 5},
+      {64, 16, 4, 4},
+      {200, int64_t{1} << 32, 32, 96},
+      {64, int64_t{1} << 56, 56, 56},        // the widest packed values
+      {64, (int64_t{1} << 56) + 1, 64, 64},  // whole words from 57 bits
+      {128, kMax, 64, 128},
   };
   for (const auto& c : cases) {
     ValueList list;
