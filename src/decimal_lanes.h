@@ -56,6 +56,10 @@ struct Sse2Lanes {
   static Vector UnpackHigh16(Vector a) { return _mm_unpackhi_epi16(a, a); }
   static Vector UnpackLow32(Vector a) { return _mm_unpacklo_epi32(a, a); }
   static Vector Pack16(Vector a, Vector b) { return _mm_packus_epi16(a, b); }
+  // The value itself, hidden from the compiler by an empty assembly
+  // statement: a multiplier passed through it stays a multiplication, which
+  // GCC would otherwise make into shifts and additions, three instructions
+  // for one.
   static Vector Opaque(Vector a) {
     __asm__("" : "+x"(a));
     return a;

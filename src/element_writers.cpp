@@ -72,24 +72,49 @@ namespace {
 [[gnu::always_inline]] inline uint64_t DividedByTenToThe8(uint64_t v) {
   return HighWordOfProduct(v, 0xABCC77118461CEFD) >> 26;
 }
-// floor(h / 10^8) of h = floor(v / 10^8), below 2^38: h / 2^8, below 2^30,
-// divided by 390625 as * ceil(2^50 / 390625) >> 50, exact below 2^30, in
-// one 64-bit multiplication.
-[[gnu::always_inline]] inline uint64_t HighDividedByTenToThe8(uint64_t h) {
-  return ((h >> 8) * 2882303762) >> 50;
+// Four values, held less one, split at 10^8: in the lanes of high their
+// quotients, floor(v / 10^8), below 2^38, and in those of low their last
+// eight digits. AVX2 has no 64-bit product, so the quotients are scalar,
+// moved into their lanes one by one (stored and then loaded as one vector,
+// they stall the load until the stores are done); the last digits,
+// v - 10^8 q, are taken in the lanes from the low 32 bits of q: whatever
+// q's high bits, that leaves them right in the low 32 bits, which hold all
+// of them.
+struct FourSplit {
+  __m256i high;
+  __m256i low;
+};
+[[gnu::always_inline]] inline FourSplit SplitFour(const uint64_t* values) {
+  const __m256i high = _mm256_set_epi64x(static_cast<int64_t>(DividedByTenToThe8(values[3] + 1)),
+                                         static_cast<int64_t>(DividedByTenToThe8(values[2] + 1)),
+                                         static_cast<int64_t>(DividedByTenToThe8(values[1] + 1)),
+                                         static_cast<int64_t>(DividedByTenToThe8(values[0] + 1)));
+  const __m256i times = _mm256_mul_epu32(high, _mm256_set1_epi64x(static_cast<int64_t>(kTenToThe8)));
+  const __m256i low =
+      _mm256_and_si256(_mm256_sub_epi64(LoadFourValues(values), times), _mm256_set1_epi64x(0xFFFFFFFF));
+  return {high, low};
 }
 
-// The characters of the last sixteen digits of first and second, both below
-// 10^16, in the two halves. Two values a pass, with the division by 10^8 in
-// scalar arithmetic: four a pass, with it in floating point, take fewer
-// instructions but a longer chain of them, and the processor holds too few
-// values in flight to hide it (5.2 ns a value against 4.2 ns).
-[[gnu::always_inline]] inline __m256i CharactersOfTwo(uint64_t first, uint64_t second) {
-  const uint64_t firstHigh = DividedByTenToThe8(first);
-  const uint64_t secondHigh = DividedByTenToThe8(second);
-  return Avx2Lanes::CharactersOfBlocks(_mm256_set_epi64x(
-      static_cast<int64_t>(second - secondHigh * kTenToThe8), static_cast<int64_t>(secondHigh),
-      static_cast<int64_t>(first - firstHigh * kTenToThe8), static_cast<int64_t>(firstHigh)));
+// floor(h / 10^8) of quotients h = floor(v / 10^8), below 2^38, in their
+// lanes: h / 2^8, below 2^30, divided by 390625 as
+// * ceil(2^50 / 390625) >> 50, exact below 2^30, in the 32-bit
+// multiplications of the lanes.
+[[gnu::always_inline]] inline __m256i FourHighDividedByTenToThe8(__m256i high) {
+  return _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(high, 8), _mm256_set1_epi64x(2882303762)), 50);
+}
+
+// The sixteen characters of each of four values below 10^16, from the
+// blocks of their first and last eight digits in the lanes of upper and
+// lower: those of the first and third values in the halves of one vector,
+// those of the second and fourth in the other.
+struct FourTexts {
+  __m256i firstAndThird;
+  __m256i secondAndFourth;
+};
+[[gnu::always_inline]] inline FourTexts CharactersOfFour(__m256i upper, __m256i lower) {
+  const __m256i upperDigits = Avx2Lanes::CharactersOfBlocks(upper);
+  const __m256i lowerDigits = Avx2Lanes::CharactersOfBlocks(lower);
+  return {_mm256_unpacklo_epi64(upperDigits, lowerDigits), _mm256_unpackhi_epi64(upperDigits, lowerDigits)};
 }
 
 // The 16 bytes from kShiftWindow + k, as the shuffle of a 16-byte text,
@@ -99,11 +124,14 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
 // Puts at out the sixteen characters of digits moved zeros bytes toward
-// their start, and a space after the 16 - zeros of them that remain.
-[[gnu::always_inline]] inline void PutDigitsAndSpace(__m128i digits, size_t zeros, char* out) {
+// their start, and a space after the 16 - zeros of them that remain;
+// returns the end.
+[[gnu::always_inline]] inline char* PutDigitsAndSpace(__m128i digits, size_t zeros, char* out) {
   const __m128i control = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftWindow + zeros));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(digits, control));
-  out[16 - zeros] = ' ';
+  char* const space = out + (16 - zeros);
+  *space = ' ';
+  return space + 1;
 }
 
 // The mask of the characters that are digits other than 0, bit i for
@@ -128,9 +156,7 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
 // sixteen digits and their digit mask, without the zeros before its first
 // digit; returns its end.
 [[gnu::always_inline]] inline char* PutElement(__m128i digits, uint32_t digitMask, char* out) {
-  const size_t zeros = ZerosBeforeFirstDigit(digitMask);
-  PutDigitsAndSpace(digits, zeros, out);
-  return out + 17 - zeros;
+  return PutDigitsAndSpace(digits, ZerosBeforeFirstDigit(digitMask), out);
 }
 
 // Puts at out the element of any value from its leading digits, above its
@@ -207,45 +233,47 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
 }
 
 [[gnu::flatten, gnu::hot]] char* WriteSixteenDigitElements(const uint64_t* values, size_t count, char* out) {
-  const uint64_t* const pairsEnd = values + (count & ~size_t{1});
-  for (; values != pairsEnd; values += 2) {
-    const uint64_t first = values[0] + 1;
-    const uint64_t second = values[1] + 1;
+  const uint64_t* const groupsEnd = values + (count & ~size_t{3});
+  for (; values != groupsEnd; values += 4) {
     // The die of 10^16 faces: its largest value alone has seventeen digits,
     // once in 10^16 throws.
-    if (first == kTenToThe16 || second == kTenToThe16) [[unlikely]] {
-      out = WriteElements(values, 2, out);
+    const __m256i largest = _mm256_cmpeq_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)),
+                                               _mm256_set1_epi64x(static_cast<int64_t>(kTenToThe16 - 1)));
+    if (_mm256_testz_si256(largest, largest) == 0) [[unlikely]] {
+      out = WriteElements(values, 4, out);
       continue;
     }
-    const __m256i digits = CharactersOfTwo(first, second);
-    const uint32_t digitMask = DigitMask(digits);
-    out = PutElement(_mm256_castsi256_si128(digits), digitMask, out);
-    out = PutElement(_mm256_extracti128_si256(digits, 1), digitMask >> 16, out);
+    const FourSplit split = SplitFour(values);
+    const FourTexts texts = CharactersOfFour(split.high, split.low);
+    const uint32_t firstAndThird = DigitMask(texts.firstAndThird);
+    const uint32_t secondAndFourth = DigitMask(texts.secondAndFourth);
+    out = PutElement(_mm256_castsi256_si128(texts.firstAndThird), firstAndThird, out);
+    out = PutElement(_mm256_castsi256_si128(texts.secondAndFourth), secondAndFourth, out);
+    out = PutElement(_mm256_extracti128_si256(texts.firstAndThird, 1), firstAndThird >> 16, out);
+    out = PutElement(_mm256_extracti128_si256(texts.secondAndFourth, 1), secondAndFourth >> 16, out);
   }
-  return WriteElements(values, count % 2, out);
+  return WriteElements(values, count % 4, out);
 }
 
 [[gnu::flatten, gnu::hot]] char* WriteElementsOfAnyLength(const uint64_t* values, size_t count, char* out) {
   // Each value v is split into its last eight digits, the eight before
   // them and its leading digits, v / 10^16, below 2^64 / 10^16 < 2^14: a
   // small value, whose text is in the table.
-  const uint64_t* const pairsEnd = values + (count & ~size_t{1});
-  for (; values != pairsEnd; values += 2) {
-    const uint64_t first = values[0] + 1;
-    const uint64_t second = values[1] + 1;
-    const uint64_t firstHigh = DividedByTenToThe8(first);
-    const uint64_t secondHigh = DividedByTenToThe8(second);
-    const uint64_t firstLead = HighDividedByTenToThe8(firstHigh);
-    const uint64_t secondLead = HighDividedByTenToThe8(secondHigh);
-    const __m256i digits = Avx2Lanes::CharactersOfBlocks(
-        _mm256_set_epi64x(static_cast<int64_t>(second - secondHigh * kTenToThe8),
-                          static_cast<int64_t>(secondHigh - secondLead * kTenToThe8),
-                          static_cast<int64_t>(first - firstHigh * kTenToThe8),
-                          static_cast<int64_t>(firstHigh - firstLead * kTenToThe8)));
-    out = PutElementWithLead(firstLead, _mm256_castsi256_si128(digits), out);
-    out = PutElementWithLead(secondLead, _mm256_extracti128_si256(digits, 1), out);
+  const uint64_t* const groupsEnd = values + (count & ~size_t{3});
+  for (; values != groupsEnd; values += 4) {
+    const FourSplit split = SplitFour(values);
+    const __m256i leadLanes = FourHighDividedByTenToThe8(split.high);
+    const __m256i middles = _mm256_sub_epi64(
+        split.high, _mm256_mul_epu32(leadLanes, _mm256_set1_epi64x(static_cast<int64_t>(kTenToThe8))));
+    alignas(32) uint64_t leads[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(leads), leadLanes);
+    const FourTexts texts = CharactersOfFour(middles, split.low);
+    out = PutElementWithLead(leads[0], _mm256_castsi256_si128(texts.firstAndThird), out);
+    out = PutElementWithLead(leads[1], _mm256_castsi256_si128(texts.secondAndFourth), out);
+    out = PutElementWithLead(leads[2], _mm256_extracti128_si256(texts.firstAndThird, 1), out);
+    out = PutElementWithLead(leads[3], _mm256_extracti128_si256(texts.secondAndFourth, 1), out);
   }
-  return WriteElements(values, count % 2, out);
+  return WriteElements(values, count % 4, out);
 }
 
 }  // namespace
