@@ -6,9 +6,10 @@
 #
 #   bench/instructions.sh [path/to/gcc/dice] [path/to/clang/dice]
 #
-# The bounds: at most 60 instructions a throw for a die whose values have up
-# to eight digits, 64 for the die of 2^32 faces, 80 for every wider die, and
-# clang within 5% of GCC. Needs valgrind; takes under a minute.
+# The bounds: at most 30 instructions a throw for the dice of up to 64
+# faces, 51 for a die whose values have up to eight digits, 46 for the die
+# of 2^32 faces, 66 for the largest die, 70 for every other, and clang
+# within 5% of GCC. Needs valgrind; takes under a minute.
 set -euo pipefail
 
 gcc_dice=$(realpath "${1:-build/dice}")

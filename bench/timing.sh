@@ -14,11 +14,12 @@ instructions_a_throw() {
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind" | awk '{ printf "%.2f", $1 / 1000000 }'
 }
 
-# The project's bound of instructions a throw for a die of faces: 60 where
-# its values have up to eight digits, 64 for the die of 2^32 faces, 80 for
-# every wider die.
+# The project's bound of instructions a throw for a die of faces: 30 for the
+# dice of up to 64 faces, 51 where its values have up to eight digits, 46
+# for the die of 2^32 faces, 66 for the largest die, 70 for every other.
 instruction_bound() {
-  if [ "$1" -lt 100000000 ]; then echo 60; elif [ "$1" = 4294967296 ]; then echo 64; else echo 80; fi
+  if [ "$1" -le 64 ]; then echo 30; elif [ "$1" -lt 100000000 ]; then echo 51
+  elif [ "$1" = 4294967296 ]; then echo 46; elif [ "$1" = 9223372036854775807 ]; then echo 66; else echo 70; fi
 }
 
 # Prints, for each command given, its median and its slowest time in
