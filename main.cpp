@@ -10,6 +10,7 @@
 #include "src/option_set.h"
 #include "src/output.h"
 #include "src/random_source.h"
+#include "src/run_memory.h"
 #include "src/text_buffer.h"
 #include "src/value_list.h"
 #include "src/wall_clock.h"
@@ -38,7 +39,7 @@ std::optional<int64_t> Cast(int64_t dieSurfaces, int64_t castAmount) {
   }
 
   ValueList casts;
-  if (!ReserveValueList(casts, castAmount, dieSurfaces)) {
+  if (!RunFitsInMemory(castAmount, dieSurfaces) || !ReserveValueList(casts, castAmount, dieSurfaces)) {
     WriteRefusal("not enough memory to hold ", castAmount, " throws");
     return std::nullopt;
   }

@@ -18,14 +18,17 @@ char piece[kPieceSize + kElementSlack];
 // The values of a narrow list (up to 6 bits, so at most 64, of two digits)
 // go out two at a time, from the texts of every pair of them: one load and
 // one eight-byte copy write two elements. The texts are made from the
-// decimal writer's, for the list's width, when the list is long enough to
+// element writer's, for the list's width, when the list is long enough to
 // repay the making.
+constexpr unsigned kMaxPairedWidth = 6;
+
 struct PairText {
   char text[7];  // two elements: digits and a space each
   uint8_t length;
 };
 
 PairText pairTexts[size_t{1} << (2 * kMaxPairedWidth)];
+static_assert(kMaxPairedWidth <= kMaxPairWidth, "the list reads such values in pairs");
 
 // The entries of pairTexts for values of width bits.
 uint64_t PairCount(unsigned width) { return uint64_t{1} << (2 * width); }
@@ -59,6 +62,8 @@ char* WriteElementPairs(const uint64_t* pairs, size_t count, char* out) {
 
 }  // namespace
 
+size_t ListLineMemory() { return sizeof piece + sizeof pairTexts; }
+
 void WriteValueLine(int64_t value) {
   char line[kMaxDecimalLength + 1];
   const size_t length = FormatDecimal(value, line);
@@ -78,7 +83,7 @@ void WriteValueLine(int64_t value) {
   *out++ = '[';
   ValueListReader reader = ReadValueList(list);
   uint64_t values[kValueBlockSize];
-  const bool inPairs = CanReadInPairs(list) && ValueCount(list) >= PairCount(list.width);
+  const bool inPairs = list.width <= kMaxPairedWidth && ValueCount(list) >= PairCount(list.width);
   if (inPairs) MakePairTexts(list.width);
   const ElementWriter writeElements = ElementWriterFor(list.largest);
   for (size_t count = 0;

@@ -1,7 +1,6 @@
 #include "value_list.h"
 
 #include <sys/mman.h>
-#include <sys/sysinfo.h>
 
 #include <algorithm>
 #include <array>
@@ -19,33 +18,17 @@ namespace {
 constexpr uint64_t kHugePagesFrom = uint64_t{4} << 20;
 constexpr uint64_t kHugePagesUpTo = uint64_t{128} << 20;
 
-// Reading the kernel's figures for the memory a run can have takes a fifth
-// of a millisecond, a third of a short run: a smaller list than this is
-// left to the mapping alone.
-constexpr uint64_t kRoomCheckedFrom = uint64_t{1} << 20;
+// The bits a value from 1 to largest takes in a list: the bits of
+// largest - 1, or a whole word from 57 bits.
+unsigned WidthOf(uint64_t largest) {
+  const auto bits = static_cast<unsigned>(std::bit_width(largest - 1));
+  return bits > kMaxPackedWidth ? kWordWidth : bits;
+}
 
-// Beside its list a run takes about one and a half mebibytes (the output
-// piece of a mebibyte, the pair table, the stack, the C library's own) and
-// the page tables that map the list, a 512th of it: 1.4 MiB and 2.7 MiB for
-// lists of 24 MB and 788 MB, as the kernel charged them to a control group.
-constexpr uint64_t kRunBesideList = uint64_t{2} << 20;
-
-uint64_t RunNeeds(uint64_t listBytes) { return listBytes + listBytes / 512 + kRunBesideList; }
-
-// Whether this run can have a list of bytes and what it needs beside it:
-// what the kernel can give it now, within its control groups' limits, or,
-// where that cannot be read (no /proc), the machine's memory and swap
-// together. Under a permissive overcommit policy the kernel grants any
-// mapping, and a list that cannot be filled would only be found out when
-// memory runs out, by the OOM killer, the run lost.
-bool RunCouldHold(uint64_t bytes, const MemorySources& sources) {
-  const uint64_t needs = RunNeeds(bytes);
-  const uint64_t room = MemoryRoom(sources);
-  if (room != UINT64_MAX) return needs <= room;
-  struct sysinfo machine {};
-  if (sysinfo(&machine) != 0) return true;  // unknown: leave it to mmap
-  const uint64_t units = uint64_t{machine.totalram} + uint64_t{machine.totalswap};
-  return needs / machine.mem_unit <= units;
+// The words of the room for capacity values of width bits: those of the
+// full blocks, as the last, partial block stays in the list.
+uint64_t WordsOf(int64_t capacity, unsigned width) {
+  return capacity <= 0 ? 0 : static_cast<uint64_t>(capacity) / kValueBlockSize * width;
 }
 
 // Packs a block of values of Width bits into Width words, the first value in
@@ -85,15 +68,16 @@ template <unsigned Width, unsigned Fields = kValueBlockSize>
 void UnpackBlock(const uint64_t* words, uint64_t* values) {
   if constexpr (Width == 0) {
     std::fill(values, values + Fields, 0);  // and no words to read
-    return;
-  }
-  constexpr uint64_t kMask = (uint64_t{1} << Width) - 1;
+  } else {
+    constexpr uint64_t kMask = UINT64_MAX >> (64 - Width);
 #pragma GCC unroll 64
-  for (unsigned i = 0; i < Fields; ++i) {
-    const unsigned bit = i * Width;
-    const uint64_t value = bit % 64 + Width > 64 ? BitsAcross(words[bit / 64 + 1], words[bit / 64], bit % 64)
-                                                 : words[bit / 64] >> (bit % 64);
-    values[i] = value & kMask;
+    for (unsigned i = 0; i < Fields; ++i) {
+      const unsigned bit = i * Width;
+      const uint64_t value = bit % 64 + Width > 64
+                                 ? BitsAcross(words[bit / 64 + 1], words[bit / 64], bit % 64)
+                                 : words[bit / 64] >> (bit % 64);
+      values[i] = value & kMask;
+    }
   }
 }
 
@@ -116,7 +100,7 @@ constexpr auto TableByWidth(Make make) {
 using BlockUnpacker = void (*)(const uint64_t* words, uint64_t* fields);
 constexpr std::array<BlockUnpacker, kMaxPackedWidth + 1> kValueUnpackers =
     TableByWidth<kMaxPackedWidth + 1>([]<unsigned Width>() { return &UnpackBlock<Width>; });
-constexpr std::array<BlockUnpacker, kMaxPairedWidth + 1> kPairUnpackers = TableByWidth<kMaxPairedWidth + 1>(
+constexpr std::array<BlockUnpacker, kMaxPairWidth + 1> kPairUnpackers = TableByWidth<kMaxPairWidth + 1>(
     []<unsigned Width>() { return &UnpackBlock<2 * Width, kValueBlockSize / 2>; });
 
 // The packing of a block of values of each width.
@@ -126,18 +110,20 @@ constexpr std::array<BlockPacker, kMaxPackedWidth + 1> kBlockPackers =
 
 }  // namespace
 
-bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue, const MemorySources& sources) {
+uint64_t ValueListBytes(int64_t capacity, int64_t largestValue) {
+  const uint64_t words = WordsOf(capacity, WidthOf(static_cast<uint64_t>(largestValue)));
+  return words > UINT64_MAX / sizeof(uint64_t) ? UINT64_MAX : words * sizeof(uint64_t);
+}
+
+bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue) {
   list = {};
   if (capacity <= 0) return true;
   list.largest = static_cast<uint64_t>(largestValue);
-  list.width = static_cast<unsigned>(std::bit_width(list.largest - 1));
-  if (list.width > kMaxPackedWidth) list.width = kWordWidth;
-  // The full blocks fill the room; the last, partial block stays in the list.
-  const uint64_t words = static_cast<uint64_t>(capacity) / kValueBlockSize * list.width;
+  list.width = WidthOf(list.largest);
+  const uint64_t words = WordsOf(capacity, list.width);
   if (words == 0) return true;
   if (words > SIZE_MAX / sizeof(uint64_t)) return false;
   const size_t bytes = static_cast<size_t>(words) * sizeof(uint64_t);
-  if (bytes >= kRoomCheckedFrom && !RunCouldHold(bytes, sources)) return false;
   // Anonymous memory straight from the kernel, so that a request beyond
   // what the machine can hold fails here rather than during the throws.
   void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

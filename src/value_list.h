@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "memory_room.h"
-
 // A sequence of the values 1 to largest, for a largest value fixed when its
 // room is taken. Each value is held as value - 1 in the fewest bits that
 // hold largest - 1 (none for a one-faced die, 5 for a d20, 56 for a die of
@@ -33,13 +31,16 @@ struct ValueList {
   uint64_t block[kValueBlockSize] = {};  // the block being filled: its values, less one
 };
 
+// The bytes of the room that a list of capacity values from 1 to
+// largestValue takes (UINT64_MAX where that is more than 64 bits can
+// count).
+uint64_t ValueListBytes(int64_t capacity, int64_t largestValue);
+
 // Takes room for capacity values from 1 to largestValue (at least 1) in an
-// empty list. False, with the list left empty, when the memory cannot be
-// had: when the kernel will not map it, or when a list of a mebibyte or
-// more, with what the run needs beside it, is larger than the memory room
-// that the sources tell of.
-bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue,
-                      const MemorySources& sources = {});
+// empty list. False, with the list left empty, when the kernel will not
+// give the memory. Whether the run as a whole fits is asked above the list
+// (run_memory.h).
+bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue);
 
 // Packs the list's full block into its room, and begins the next.
 void PackFullBlock(ValueList& list);
@@ -88,17 +89,14 @@ inline ValueListReader ReadValueList(const ValueList& list) { return {&list, 0};
 // not yet packed, then 0.
 size_t ReadValueBlock(ValueListReader& reader, uint64_t* values);
 
-// The widest values that can be read in pairs.
-inline constexpr unsigned kMaxPairedWidth = 6;
-
-// Whether the list's values can be read in pairs: those of up to
-// kMaxPairedWidth bits, whose pairs fit a table of their texts.
-inline bool CanReadInPairs(const ValueList& list) { return list.width <= kMaxPairedWidth; }
+// The widest values whose blocks can be read in pairs: a pair's field, of
+// twice their width, fills a word.
+inline constexpr unsigned kMaxPairWidth = 32;
 
 // Puts the next values, less one, at pairs (room for kValueBlockSize / 2)
 // two a field, the first in the low width bits, and returns how many values
 // (as ReadValueBlock does); when that is odd, the last field holds one. For
-// lists that can be read in pairs.
+// lists of values of up to kMaxPairWidth bits.
 size_t ReadValuePairBlock(ValueListReader& reader, uint64_t* pairs);
 
 // Gives the room back and leaves the list empty.

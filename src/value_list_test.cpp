@@ -1,16 +1,10 @@
 #include "value_list.h"
 
-#include <sys/sysinfo.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
-#include <optional>
-#include <string>
 #include <vector>
-
-#include "fake_kernel.h"
 
 namespace {
 
@@ -67,7 +61,7 @@ std::vector<int64_t> RoundTrip(const std::vector<int64_t>& values, int64_t large
   EXPECT_EQ(ValueCount(list), static_cast<uint64_t>(count));
 
   std::vector<int64_t> readBack = ReadBack(list);
-  if (CanReadInPairs(list)) {
+  if (list.width <= kMaxPairWidth) {
     std::vector<int64_t> readInPairs;
     ValueListReader pairReader = ReadValueList(list);
     uint64_t pairs[kValueBlockSize / 2];
@@ -178,79 +172,6 @@ TEST(ValueListTest, ReservesThePackedSize) {
     }
     ReleaseValueList(list);
   }
-}
-
-// A list of a mebibyte or more is held only when it fits, with what the run
-// needs beside it, in the room that the kernel's files tell of: here what
-// the machine has available, and a control group's limit.
-class ValueListRoomTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(kernel_.Ready());
-    kernel_.Write("mountinfo", "30 23 0:26 / @ rw - cgroup2 cgroup2 rw\n");
-  }
-
-  // The machine has room bytes available and no swap; the process's group
-  // has groupRoom bytes left under its limit, or no limit.
-  MemorySources Kernel(uint64_t room, std::optional<uint64_t> groupRoom = std::nullopt) {
-    kernel_.Write("meminfo", "MemAvailable: " + std::to_string(room >> 10) + " kB\nSwapFree: 0 kB\n");
-    kernel_.Write("cgroup", groupRoom ? "0::/job\n" : "0::/\n");
-    if (groupRoom) {
-      kernel_.Write("job/memory.max", Bytes(*groupRoom + 8 * kMiB));
-      kernel_.Write("job/memory.current", Bytes(8 * kMiB));
-    }
-    return kernel_.Sources();
-  }
-
-  FakeKernel kernel_;
-};
-
-TEST_F(ValueListRoomTest, HoldsAListOnlyWhereTheWholeRunFits) {
-  constexpr int64_t kWideDie = int64_t{1} << 32;  // four bytes a value
-  const struct {
-    const char* what;
-    uint64_t room;
-    std::optional<uint64_t> groupRoom;
-    uint64_t listBytes;
-    bool held;
-  } cases[] = {
-      {"half the room", 64 * kMiB, std::nullopt, 32 * kMiB, true},
-      {"the room less what the run needs beside it", 64 * kMiB, std::nullopt, 61 * kMiB, true},
-      {"the list and the run a little past the room", 64 * kMiB, std::nullopt, 62 * kMiB, false},
-      {"the list the size of the room", 64 * kMiB, std::nullopt, 64 * kMiB, false},
-      {"a list of a mebibyte, no room at all", 0, std::nullopt, kMiB, false},
-      {"a smaller list is left to the mapping", 0, std::nullopt, kMiB - 256, true},
-      {"within the group's room", 8192 * kMiB, 48 * kMiB, 40 * kMiB, true},
-      {"past the group's room", 8192 * kMiB, 48 * kMiB, 47 * kMiB, false},
-  };
-  for (const auto& c : cases) {
-    ValueList list;
-    const auto capacity = static_cast<int64_t>(c.listBytes / 4);
-    EXPECT_EQ(ReserveValueList(list, capacity, kWideDie, Kernel(c.room, c.groupRoom)), c.held) << c.what;
-    EXPECT_EQ(list.wordCount * sizeof(uint64_t), c.held ? c.listBytes : 0) << c.what;
-    ReleaseValueList(list);
-  }
-}
-
-// Where none of the kernel's files can be read (no /proc), the bound is the
-// machine's memory and swap together, less what the run needs beside the
-// list: a list a mebibyte smaller than all of it is refused.
-TEST(ValueListTest, WithoutTheKernelsFilesBoundsTheRunByAllMemory) {
-  struct sysinfo machine {};
-  ASSERT_EQ(sysinfo(&machine), 0);
-  const uint64_t total = (uint64_t{machine.totalram} + uint64_t{machine.totalswap}) * machine.mem_unit;
-  ASSERT_GT(total, uint64_t{64} << 20);
-  const MemorySources nowhere{.meminfo = "/nonexistent/meminfo",
-                              .swaps = "/nonexistent/swaps",
-                              .swappiness = "/nonexistent/swappiness",
-                              .status = "/nonexistent/status",
-                              .nodes = "/nonexistent/nodes",
-                              .mountinfo = "/nonexistent/mountinfo",
-                              .cgroup = "/nonexistent/cgroup"};
-  const uint64_t listBytes = total - (uint64_t{1} << 20);
-  ValueList list;
-  EXPECT_FALSE(ReserveValueList(list, static_cast<int64_t>(listBytes / 4), int64_t{1} << 32, nowhere));
-  ReleaseValueList(list);
 }
 
 }  // namespace
