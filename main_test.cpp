@@ -2,7 +2,11 @@
 // status.
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -11,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -37,7 +44,7 @@ std::vector<std::string> EmulatorWords() {
 // Where the child's standard output goes.
 // kRecords: a socket of records (SOCK_SEQPACKET), which keeps each write
 // apart as a record of its own.
-enum class Sink { kPipe, kNonBlockingPipe, kRecords, kReaderGone, kFull, kClosed, kFile };
+enum class Sink { kPipe, kNonBlockingPipe, kRecords, kReaderGone, kFull, kClosed, kFile, kNull };
 // How SIGPIPE stands when the child starts.
 enum class PipeSignal { kDefault, kIgnored, kBlocked };
 
@@ -54,6 +61,7 @@ struct Launch {
   std::optional<std::string> frozenTime;  // run under faketime at this time
   bool noArgumentVector = false;
   int readDelaySeconds = 0;  // how long the reader waits before it reads standard output
+  int populateError = 0;     // where not 0, madvise(MADV_POPULATE_WRITE) fails with this error
 };
 
 struct Outcome {
@@ -80,6 +88,26 @@ int WriteEndWithoutReader() {
   if (pipe(ends) != 0) std::abort();
   close(ends[0]);
   return ends[1];
+}
+
+// Makes every madvise(MADV_POPULATE_WRITE) of this process and of the
+// programs it runs fail with error, by a seccomp filter on its calls, which
+// are this machine's. False where the filter cannot be set.
+bool FailPopulatingAdvice(int error) {
+  // The low half of the advice, the call's third argument.
+  constexpr uint32_t kAdvice =
+      offsetof(seccomp_data, args[2]) + (std::endian::native == std::endian::big ? sizeof(uint32_t) : 0);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_madvise, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kAdvice),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, MADV_POPULATE_WRITE, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{sizeof filter / sizeof filter[0], filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 Outcome RunDice(const Launch& launch) {
@@ -119,6 +147,7 @@ Outcome RunDice(const Launch& launch) {
     if (launch.sink == Sink::kReaderGone) outFd = WriteEndWithoutReader();
     if (launch.sink == Sink::kFull) outFd = open("/dev/full", O_WRONLY);
     if (launch.sink == Sink::kFile) outFd = ScratchFile();
+    if (launch.sink == Sink::kNull) outFd = open("/dev/null", O_WRONLY);
     if (launch.sink == Sink::kNonBlockingPipe) {
       // The smallest pipe there is: a piece of the list line never fits.
       fcntl(outFd, F_SETPIPE_SZ, 4096);
@@ -145,6 +174,7 @@ Outcome RunDice(const Launch& launch) {
       sigaddset(&pipeOnly, SIGPIPE);
       sigprocmask(SIG_BLOCK, &pipeOnly, nullptr);
     }
+    if (launch.populateError != 0 && !FailPopulatingAdvice(launch.populateError)) _exit(126);
     setenv("TZ", "UTC", 1);
     // A library preloaded into the tests, such as a clock tool's that a
     // build under a shifted clock runs them with, would open files in the
@@ -439,6 +469,41 @@ TEST(DiceTest, RefusesAListBeyondTheAddressSpaceLimit) {
 
   launch.arguments = {"-t", "1000000"};  // 625 kB
   CheckNormalRun(RunDice(launch), 20, 1000000, "within the limit");
+}
+
+// A list above the window of huge pages (128 MiB) is faulted in before the
+// first throw: where the kernel has not the memory for it (ENOMEM), the run
+// is refused as for any list too large for memory; where it does not know
+// the advice (EINVAL, before Linux 5.14), the throws fault the list in and
+// the run ends as usual. A list within the window is not faulted in so. The
+// advice fails by a seccomp filter on the program's calls, which under an
+// emulator would be the emulator's.
+TEST(DiceTest, FaultsInALargeListBeforeTheThrows) {
+#ifndef DICE_RUNS_HERE
+  if (!EmulatorWords().empty()) GTEST_SKIP() << "the filter would see the emulator's calls";
+#endif
+  const struct {
+    std::string throws;
+    int error;
+    bool refused;
+  } cases[] = {
+      {"17000000", ENOMEM, true},   // 136 MB: above the window
+      {"17000000", EINVAL, false},  // the run ends as usual
+      {"16000000", ENOMEM, false},  // 128 MB: within the window
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.direct = true;
+    launch.populateError = c.error;
+    launch.sink = c.refused ? Sink::kPipe : Sink::kNull;  // the long lines go nowhere
+    launch.arguments = {"-s", "9223372036854775807", "-t", c.throws};
+    const Outcome outcome = RunDice(launch);
+    const std::string counts = "9223372036854775807\n" + c.throws + "\n";
+    ASSERT_EQ(outcome.exitStatus, c.refused ? 1 : 0) << c.throws << ", " << c.error;
+    EXPECT_EQ(outcome.out, c.refused ? counts + counts : "") << c.throws << ", " << c.error;
+    EXPECT_EQ(outcome.err, c.refused ? "dice: not enough memory to hold " + c.throws + " throws\n" : "")
+        << c.throws << ", " << c.error;
+  }
 }
 
 TEST(DiceTest, ReaderGoneEndsTheRunBySigpipe) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -17,6 +18,19 @@ namespace {
 // 0.7 to 1.3 s against 0.3 s).
 constexpr uint64_t kHugePagesFrom = uint64_t{4} << 20;
 constexpr uint64_t kHugePagesUpTo = uint64_t{128} << 20;
+
+// Faults in the pages of a larger list in one call, as the kernel can do
+// where it knows the advice (5.14 on): a page at a time, as the throws
+// would fault them, costs more. False where the kernel has not the memory
+// for them: a run that begins is never cut short by a list that cannot be
+// filled. Where it does not know the advice, the throws fault them in.
+bool Populated(void* room, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  return madvise(room, bytes, MADV_POPULATE_WRITE) == 0 || errno == EINVAL;
+#else
+  return true;
+#endif
+}
 
 // The bits a value from 1 to largest takes in a list: the bits of
 // largest - 1, or a whole word from 57 bits.
@@ -129,6 +143,10 @@ bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue) {
   void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (room == MAP_FAILED) return false;
   if (bytes >= kHugePagesFrom && bytes <= kHugePagesUpTo) madvise(room, bytes, MADV_HUGEPAGE);
+  if (bytes > kHugePagesUpTo && !Populated(room, bytes)) {
+    munmap(room, bytes);
+    return false;
+  }
   list.words = static_cast<uint64_t*>(room);
   list.wordCount = static_cast<size_t>(words);
   return true;
