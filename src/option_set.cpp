@@ -1,6 +1,7 @@
 #include "option_set.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "quoting.h"
 
@@ -28,6 +29,7 @@ std::string_view After(std::string_view text, size_t position) {
 
 void DeclareIntOption(OptionSet& options, std::string_view name, int64_t* variable, int64_t defaultValue,
                       std::string_view usage) {
+  assert(options.count < kMaxOptions);
   *variable = defaultValue;
   options.options[options.count++] = {name, variable, defaultValue, usage};
 }

@@ -139,4 +139,18 @@ TEST(UsageTextTest, ListsOptionsByNameWithTheirDefaults) {
             "    \tLast by name (default -3)\n");
 }
 
+#ifndef NDEBUG
+// The set's room is fixed: declaring past it is checked where assertions
+// are on.
+TEST(OptionSetDeathTest, ChecksItsRoom) {
+  EXPECT_DEATH(
+      {
+        int64_t variables[kMaxOptions + 1] = {};
+        OptionSet options;
+        for (int64_t& variable : variables) DeclareIntOption(options, "x", &variable, 0, "");
+      },
+      "kMaxOptions");
+}
+#endif
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <utility>
 
@@ -130,9 +131,11 @@ uint64_t ValueListBytes(int64_t capacity, int64_t largestValue) {
 }
 
 bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue) {
+  assert(list.words == nullptr && (capacity <= 0 || largestValue >= 1));
   list = {};
   if (capacity <= 0) return true;
   list.largest = static_cast<uint64_t>(largestValue);
+  list.capacity = static_cast<uint64_t>(capacity);
   list.width = WidthOf(list.largest);
   const uint64_t words = WordsOf(capacity, list.width);
   if (words == 0) return true;
@@ -198,6 +201,7 @@ size_t ReadValueBlock(ValueListReader& reader, uint64_t* values) {
 size_t ReadValuePairBlock(ValueListReader& reader, uint64_t* pairs) {
   const NextBlock next = TakeNextBlock(reader);
   const ValueList& list = *reader.list;
+  assert(list.width <= kMaxPairWidth);
   if (next.packed) {
     // 64 values of width bits are 32 fields of twice that width, each the
     // pair of two values in the order in which they were packed.

@@ -1,6 +1,7 @@
 #ifndef DICE_VALUE_LIST_H
 #define DICE_VALUE_LIST_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +26,7 @@ struct ValueList {
   uint64_t* words = nullptr;  // the room for the full blocks
   size_t wordCount = 0;
   uint64_t largest = 0;                  // the largest value it may hold
+  uint64_t capacity = 0;                 // the values it has room for
   unsigned width = 0;                    // bits a value: up to kMaxPackedWidth, or kWordWidth
   uint64_t packedBlocks = 0;             // full blocks in the room
   size_t filled = 0;                     // values in the block
@@ -45,8 +47,14 @@ bool ReserveValueList(ValueList& list, int64_t capacity, int64_t largestValue);
 // Packs the list's full block into its room, and begins the next.
 void PackFullBlock(ValueList& list);
 
+// The number of values appended.
+inline uint64_t ValueCount(const ValueList& list) {
+  return list.packedBlocks * kValueBlockSize + list.filled;
+}
+
 // Appends value, from 1 to the largest value; the list must have room.
 inline void AppendValue(ValueList& list, int64_t value) {
+  assert(ValueCount(list) < list.capacity && value >= 1 && static_cast<uint64_t>(value) <= list.largest);
   list.block[list.filled] = static_cast<uint64_t>(value - 1);
   if (++list.filled == kValueBlockSize) [[unlikely]] {
     PackFullBlock(list);
@@ -61,6 +69,7 @@ inline void AppendValue(ValueList& list, int64_t value) {
 template <typename Next>
 inline void AppendValues(ValueList& list, int64_t count, Next next) {
   constexpr auto kBlock = static_cast<int64_t>(kValueBlockSize);
+  assert(count <= 0 || ValueCount(list) + static_cast<uint64_t>(count) <= list.capacity);
   int64_t appended = 0;
   for (; appended < count && list.filled != 0; ++appended) AppendValue(list, next());
   for (; count - appended >= kBlock; appended += kBlock) {
@@ -69,11 +78,6 @@ inline void AppendValues(ValueList& list, int64_t count, Next next) {
     PackFullBlock(list);
   }
   for (; appended < count; ++appended) AppendValue(list, next());
-}
-
-// The number of values appended.
-inline uint64_t ValueCount(const ValueList& list) {
-  return list.packedBlocks * kValueBlockSize + list.filled;
 }
 
 // Reads a list's values back in order, a block at a time.

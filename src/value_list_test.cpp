@@ -114,6 +114,42 @@ TEST(ValueListTest, ListsHeldAtOnceKeepTheirOwnValues) {
   }
 }
 
+#ifndef NDEBUG
+// The preconditions that the callers keep, checked where assertions are on
+// (not in a release build, whose throws they would slow): a list of values
+// below 1, values past its room, and a value past the largest.
+TEST(ValueListDeathTest, ChecksWhatItsCallersKeep) {
+  EXPECT_DEATH(
+      {
+        ValueList list;
+        ReserveValueList(list, 10, 0);
+      },
+      "largestValue >= 1");
+  EXPECT_DEATH(
+      {
+        ValueList list;
+        ReserveValueList(list, 1, 6);
+        AppendValue(list, 1);
+        AppendValue(list, 1);
+      },
+      "capacity");
+  EXPECT_DEATH(
+      {
+        ValueList list;
+        ReserveValueList(list, 100, 6);
+        AppendValues(list, 101, [] { return int64_t{1}; });
+      },
+      "capacity");
+  EXPECT_DEATH(
+      {
+        ValueList list;
+        ReserveValueList(list, 2, 6);
+        AppendValue(list, 7);
+      },
+      "largest");
+}
+#endif
+
 // Each value takes the bits of the largest value less one, or from 57 bits a
 // whole word, and the room holds the full blocks of 64 values only: the
 // last, partial block stays in the list itself.
