@@ -71,10 +71,7 @@ void WriteValueLine(int64_t value) {
   WriteOutput(std::string_view(line, length + 1));
 }
 
-// Never inlined: inlined into the run after the throws, as clang's
-// whole-program optimisation does, the registers its loops need had the
-// throws' loop keep its sum on the stack (three instructions a throw).
-[[gnu::noinline]] void WriteValueListLine(const ValueList& list) {
+void WriteValueListLine(const ValueList& list) {
   // Below the mark there is room for one more block of elements and the
   // "]\n" that may follow it. A piece goes out only when another block is
   // due, so the last element's space is still at hand.
