@@ -62,22 +62,24 @@ inline void AppendValue(ValueList& list, int64_t value) {
 }
 
 // Appends count values (none if count is below 1), each the value next()
-// returns, in turn; the list must have room. Each whole block of them is
-// stored in a loop of its own, straight into the block, then packed; the
-// values before the first whole block and past the last are appended one
-// at a time.
+// returns, in turn; the list must have room. The values go straight into
+// the block, in a loop of their own up to its end (or to the last value),
+// and each full block is packed. next() is called from that one place, so
+// that a build at -O2 inlines it there too.
 template <typename Next>
 inline void AppendValues(ValueList& list, int64_t count, Next next) {
-  constexpr auto kBlock = static_cast<int64_t>(kValueBlockSize);
   assert(count <= 0 || ValueCount(list) + static_cast<uint64_t>(count) <= list.capacity);
-  int64_t appended = 0;
-  for (; appended < count && list.filled != 0; ++appended) AppendValue(list, next());
-  for (; count - appended >= kBlock; appended += kBlock) {
+  for (int64_t left = count; left > 0;) {
+    const size_t begin = list.filled;
+    const size_t end = kValueBlockSize - begin <= static_cast<uint64_t>(left)
+                           ? kValueBlockSize
+                           : begin + static_cast<size_t>(left);
 #pragma GCC unroll 4
-    for (uint64_t& held : list.block) held = static_cast<uint64_t>(next() - 1);
-    PackFullBlock(list);
+    for (size_t i = begin; i != end; ++i) list.block[i] = static_cast<uint64_t>(next() - 1);
+    left -= static_cast<int64_t>(end - begin);
+    list.filled = end;
+    if (end == kValueBlockSize) PackFullBlock(list);
   }
-  for (; appended < count; ++appended) AppendValue(list, next());
 }
 
 // Reads a list's values back in order, a block at a time.
