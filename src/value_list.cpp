@@ -58,9 +58,10 @@ void PackBlock(const uint64_t* values, uint64_t* words) {
     word |= values[i] << offset;
     if (offset + Width >= 64) {
       *words++ = word;
-      // The bits that did not fit begin the next word (none when the value
-      // ended the word exactly). Two shifts, as one of 64 is undefined.
-      word = (values[i] >> 1) >> (63 - offset);
+      // The bits that did not fit begin the next word: none when the value
+      // ended the word exactly, as no value has bits above its width. Two
+      // shifts, as one of 64 (at width 0) is undefined.
+      word = offset + Width == 64 ? 0 : (values[i] >> 1) >> (63 - offset);
     }
   }
 }
