@@ -46,14 +46,23 @@ namespace {
 
 // Puts at out the element of a value below 10^8 from the characters of its
 // eight digits in word (the first lowest, leading zeros and all), without
-// those zeros, and returns its end. The zeros are counted from the lowest
-// byte that is not '0', and at most seven, so that a value of 0 is "0".
-[[gnu::always_inline]] inline char* PutEightDigitElement(uint64_t word, char* out) {
-  const unsigned zeroBits = static_cast<unsigned>(_tzcnt_u64((word ^ kAsciiZeros) | uint64_t{1} << 56)) & ~7U;
-  StoreLowByteFirst(word >> zeroBits, out);
-  const size_t length = 8 - zeroBits / 8;
-  out[length] = ' ';
-  return out + length + 1;
+// the zeros before its first digit other than 0, and returns its end.
+[[gnu::always_inline]] inline char* PutEightDigitElement(uint64_t word, unsigned zeros, char* out) {
+  StoreLowByteFirst(word >> (8 * zeros), out);
+  char* const space = out + (8 - zeros);
+  *space = ' ';
+  return space + 1;
+}
+
+// The zeros before the first digit other than 0 of the eight characters in
+// word, counted from its lowest byte, or of the eight whose mask of digits
+// other than 0 is digitMask (bit i for byte i, and another value's above
+// bit 7): at most seven, so that a value of 0 is "0".
+[[gnu::always_inline]] inline unsigned ZerosBeforeFirstOfEight(uint64_t word) {
+  return static_cast<unsigned>(_tzcnt_u64((word ^ kAsciiZeros) | uint64_t{1} << 56)) / 8;
+}
+[[gnu::always_inline]] inline unsigned ZerosBeforeFirstOfEightInMask(uint32_t digitMask) {
+  return _tzcnt_u32(digitMask | 1U << 7);
 }
 
 // Four values from values, each held less one: the values themselves.
@@ -177,7 +186,7 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
 // returns its end: the lead's text from the table, then all eight, or
 // where the lead is 0 the eight without their leading zeros.
 [[gnu::always_inline]] inline char* PutTenDigitElement(uint64_t lead, uint64_t word, char* out) {
-  if (lead == 0) return PutEightDigitElement(word, out);
+  if (lead == 0) return PutEightDigitElement(word, ZerosBeforeFirstOfEight(word), out);
   const size_t leadLength = WriteSmallDecimal(lead, out);
   StoreLowByteFirst(word, out + leadLength);
   out[leadLength + 8] = ' ';
@@ -202,12 +211,17 @@ alignas(32) constexpr uint8_t kShiftWindow[32] = {
   const uint64_t* const groupsEnd = values + (count & ~size_t{3});
   for (; values != groupsEnd; values += 4) {
     const __m256i digits = Avx2Lanes::CharactersOfBlocks(LoadFourValues(values));
+    const uint32_t digitMask = DigitMask(digits);
     const __m128i low = _mm256_castsi256_si128(digits);
     const __m128i high = _mm256_extracti128_si256(digits, 1);
-    out = PutEightDigitElement(static_cast<uint64_t>(_mm_cvtsi128_si64(low)), out);
-    out = PutEightDigitElement(static_cast<uint64_t>(_mm_extract_epi64(low, 1)), out);
-    out = PutEightDigitElement(static_cast<uint64_t>(_mm_cvtsi128_si64(high)), out);
-    out = PutEightDigitElement(static_cast<uint64_t>(_mm_extract_epi64(high, 1)), out);
+    out = PutEightDigitElement(static_cast<uint64_t>(_mm_cvtsi128_si64(low)),
+                               ZerosBeforeFirstOfEightInMask(digitMask), out);
+    out = PutEightDigitElement(static_cast<uint64_t>(_mm_extract_epi64(low, 1)),
+                               ZerosBeforeFirstOfEightInMask(digitMask >> 8), out);
+    out = PutEightDigitElement(static_cast<uint64_t>(_mm_cvtsi128_si64(high)),
+                               ZerosBeforeFirstOfEightInMask(digitMask >> 16), out);
+    out = PutEightDigitElement(static_cast<uint64_t>(_mm_extract_epi64(high, 1)),
+                               ZerosBeforeFirstOfEightInMask(digitMask >> 24), out);
   }
   return WriteElements(values, count % 4, out);
 }
