@@ -1,5 +1,6 @@
 // Micro-benchmarks of the pieces of a long run: the draws, the throws into
-// the list, and the formatting of the list line from it.
+// the list, the formatting of the list line from it, and the check of the
+// memory that a long run makes first.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 
 #include "element_writers.h"
 #include "random_source.h"
+#include "run_memory.h"
 #include "value_list.h"
 
 namespace {
@@ -75,6 +77,15 @@ void BM_ListText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_ListText)->ArgsProduct({{1000, 1000000, int64_t{1} << 32, INT64_MAX}, {-1, 0}});
+
+// Whether a run fits in memory, as a run of a list of a mebibyte or more
+// asks it once: the reading of the kernel's files.
+void BM_RunFitsInMemory(benchmark::State& state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    benchmark::DoNotOptimize(RunFitsInMemory(int64_t{1} << 18, int64_t{1} << 32));
+  }
+}
+BENCHMARK(BM_RunFitsInMemory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -11,12 +11,10 @@
 
 namespace {
 
-// Lists from 4 MiB to 128 MiB ask the kernel for transparent huge pages: a
-// list of 6 to 79 MB then costs a tenth to a half of the system time of
-// 4 KiB pages (79 MB: 0 to 10 ms against 20 to 40 ms). Larger lists would
-// have the kernel compact memory to find fresh 2 MiB pages, at a cost that
-// grows with the list (315 MB: 30 to 410 ms against 170 to 210 ms; 625 MB:
-// 0.7 to 1.3 s against 0.3 s).
+// Lists from 4 MiB to 128 MiB ask the kernel for transparent huge pages,
+// which take the least time to fault in there; above, huge pages took more
+// in the slowest runs, and a larger list is faulted in by one call instead
+// (Populated). The measurements are in docs/performance.md.
 constexpr uint64_t kHugePagesFrom = uint64_t{4} << 20;
 constexpr uint64_t kHugePagesUpTo = uint64_t{128} << 20;
 
