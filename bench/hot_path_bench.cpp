@@ -63,7 +63,7 @@ void BM_ListText(benchmark::State& state) {
   ReserveValueList(casts, kCount, faces);
   const DrawBound bound = MakeDrawBound(faces);
   SeedRandomSource(2);
-  for (int64_t i = 0; i < kCount; ++i) AppendValue(casts, DrawBelow(bound) + 1);
+  AppendValues(casts, kCount, [&] { return DrawBelow(bound) + 1; });
   const ElementWriter write = state.range(1) < 0 ? WriteElements : ElementWriterFor(casts.largest);
   std::vector<char> text(static_cast<size_t>(kCount) * (kMaxDecimalLength + 1) + kElementSlack);
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop

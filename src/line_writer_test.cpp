@@ -42,7 +42,8 @@ class CapturedOutputTest : public testing::Test {
   std::string ListLineOf(const std::vector<int64_t>& values, int64_t largest) {
     ValueList list;
     EXPECT_TRUE(ReserveValueList(list, static_cast<int64_t>(values.size()), largest));
-    for (const int64_t value : values) AppendValue(list, value);
+    size_t next = 0;
+    AppendValues(list, static_cast<int64_t>(values.size()), [&] { return values[next++]; });
     WriteValueListLine(list);
     ReleaseValueList(list);
     return Captured();

@@ -52,20 +52,12 @@ inline uint64_t ValueCount(const ValueList& list) {
   return list.packedBlocks * kValueBlockSize + list.filled;
 }
 
-// Appends value, from 1 to the largest value; the list must have room.
-inline void AppendValue(ValueList& list, int64_t value) {
-  assert(ValueCount(list) < list.capacity && value >= 1 && static_cast<uint64_t>(value) <= list.largest);
-  list.block[list.filled] = static_cast<uint64_t>(value - 1);
-  if (++list.filled == kValueBlockSize) [[unlikely]] {
-    PackFullBlock(list);
-  }
-}
-
 // Appends count values (none if count is below 1), each the value next()
-// returns, in turn; the list must have room. The values go straight into
-// the block, in a loop of their own up to its end (or to the last value),
-// and each full block is packed. next() is called from that one place, so
-// that a build at -O2 inlines it there too.
+// returns, from 1 to the largest value, in turn; the list must have room.
+// The values go straight into the block, in a loop of their own up to its
+// end (or to the last value), and each full block is packed. next() is
+// called from that one place, so that a build at -O2 inlines it there too;
+// clang unrolls the loop, GCC not a loop around the draw's own.
 template <typename Next>
 inline void AppendValues(ValueList& list, int64_t count, Next next) {
   assert(count <= 0 || ValueCount(list) + static_cast<uint64_t>(count) <= list.capacity);
@@ -75,7 +67,11 @@ inline void AppendValues(ValueList& list, int64_t count, Next next) {
                            ? kValueBlockSize
                            : begin + static_cast<size_t>(left);
 #pragma GCC unroll 4
-    for (size_t i = begin; i != end; ++i) list.block[i] = static_cast<uint64_t>(next() - 1);
+    for (size_t i = begin; i != end; ++i) {
+      const int64_t value = next();
+      assert(value >= 1 && static_cast<uint64_t>(value) <= list.largest);
+      list.block[i] = static_cast<uint64_t>(value - 1);
+    }
     left -= static_cast<int64_t>(end - begin);
     list.filled = end;
     if (end == kValueBlockSize) PackFullBlock(list);

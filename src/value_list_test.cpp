@@ -48,15 +48,16 @@ std::vector<int64_t> ReadBack(const ValueList& list) {
 }
 
 // Appends the values to a list of values up to largest and reads them back.
-// An even count goes in by AppendValues alone, as the throws do; an odd one
-// a third by AppendValue first, so that AppendValues begins inside a block.
+// An even count goes in by one AppendValues, as the throws do; an odd one
+// a third a value at a time first, so that the last call begins inside a
+// block.
 std::vector<int64_t> RoundTrip(const std::vector<int64_t>& values, int64_t largest) {
   const auto count = static_cast<int64_t>(values.size());
   ValueList list;
   EXPECT_TRUE(ReserveValueList(list, count, largest));
   const size_t oneByOne = count % 2 == 0 ? 0 : values.size() / 3;
-  for (size_t i = 0; i < oneByOne; ++i) AppendValue(list, values[i]);
-  size_t next = oneByOne;
+  size_t next = 0;
+  for (; next < oneByOne;) AppendValues(list, 1, [&] { return values[next++]; });
   AppendValues(list, count - static_cast<int64_t>(oneByOne), [&] { return values[next++]; });
   EXPECT_EQ(ValueCount(list), static_cast<uint64_t>(count));
 
@@ -104,8 +105,8 @@ TEST(ValueListTest, ListsHeldAtOnceKeepTheirOwnValues) {
     ASSERT_TRUE(ReserveValueList(ones, count, 6));
     ASSERT_TRUE(ReserveValueList(sixes, count, 6));
     for (int64_t i = 0; i < count; ++i) {
-      AppendValue(ones, 1);
-      AppendValue(sixes, 6);
+      AppendValues(ones, 1, [] { return int64_t{1}; });
+      AppendValues(sixes, 1, [] { return int64_t{6}; });
     }
     EXPECT_EQ(ReadBack(ones), std::vector<int64_t>(static_cast<size_t>(count), 1)) << count;
     EXPECT_EQ(ReadBack(sixes), std::vector<int64_t>(static_cast<size_t>(count), 6)) << count;
@@ -129,8 +130,8 @@ TEST(ValueListDeathTest, ChecksWhatItsCallersKeep) {
       {
         ValueList list;
         ReserveValueList(list, 1, 6);
-        AppendValue(list, 1);
-        AppendValue(list, 1);
+        AppendValues(list, 1, [] { return int64_t{1}; });
+        AppendValues(list, 1, [] { return int64_t{1}; });
       },
       "capacity");
   EXPECT_DEATH(
@@ -144,7 +145,7 @@ TEST(ValueListDeathTest, ChecksWhatItsCallersKeep) {
       {
         ValueList list;
         ReserveValueList(list, 2, 6);
-        AppendValue(list, 7);
+        AppendValues(list, 1, [] { return int64_t{7}; });
       },
       "largest");
 }
