@@ -28,7 +28,7 @@ char* WriteElements(const uint64_t* values, size_t count, char* out);
 // The writer for the values of a list whose largest value is largest, on
 // this processor, chosen by the digits of that value: up to 16384, each from
 // a table of their texts; above, on an x86-64 processor with AVX2 (and the
-// bit instructions that come with it), a version that converts two or four
+// bit instructions that come with it), a version that converts four
 // values at once, for values of up to eight digits, of up to ten, of up to
 // sixteen (a die of exactly 10^16 faces too, whose largest value alone has
 // seventeen), or of any length; else the portable one.

@@ -65,7 +65,7 @@ std::string ExpectedElements(const std::vector<uint64_t>& values) {
 }
 
 // Every ordered pair of digit counts, at every place in a group of four (the
-// writers convert two or four values at once, and a short value beside a
+// writers convert four values at once, and a short value beside a
 // long one must be neither padded nor cut), then one to three left over.
 TEST(WriteElementsTest, WritesEveryOrderOfShortAndLongValues) {
   for (const ElementWriterCase& writer : ElementWriters()) {
@@ -127,7 +127,7 @@ TEST(WriteElementsTest, WritesValuesAtEverySplit) {
   }
 }
 
-// Lists shorter than a writer's pass of two or four values, and a little
+// Lists shorter than a writer's pass of four values, and a little
 // longer, each of its largest value: the values left over after the passes
 // go one at a time, and a list of fewer than one pass has only those.
 TEST(WriteElementsTest, WritesListsShorterThanAPass) {
