@@ -53,7 +53,10 @@ inline uint64_t ValueCount(const ValueList& list) {
 }
 
 // Appends count values (none if count is below 1), each the value next()
-// returns, from 1 to the largest value, in turn; the list must have room.
+// returns, from 1 to the largest value, in turn; the list must have room,
+// which is checked once a call where assertions are on (a build without a
+// type, as distributions make, has them on: a check of each value would
+// slow its throws).
 // The values go straight into the block, in a loop of their own up to its
 // end (or to the last value), and each full block is packed. next() is
 // called from that one place, so that a build at -O2 inlines it there too;
@@ -67,11 +70,7 @@ inline void AppendValues(ValueList& list, int64_t count, Next next) {
                            ? kValueBlockSize
                            : begin + static_cast<size_t>(left);
 #pragma GCC unroll 4
-    for (size_t i = begin; i != end; ++i) {
-      const int64_t value = next();
-      assert(value >= 1 && static_cast<uint64_t>(value) <= list.largest);
-      list.block[i] = static_cast<uint64_t>(value - 1);
-    }
+    for (size_t i = begin; i != end; ++i) list.block[i] = static_cast<uint64_t>(next() - 1);
     left -= static_cast<int64_t>(end - begin);
     list.filled = end;
     if (end == kValueBlockSize) PackFullBlock(list);

@@ -117,8 +117,8 @@ TEST(ValueListTest, ListsHeldAtOnceKeepTheirOwnValues) {
 
 #ifndef NDEBUG
 // The preconditions that the callers keep, checked where assertions are on
-// (not in a release build, whose throws they would slow): a list of values
-// below 1, values past its room, and a value past the largest.
+// (not in a release build): a list of values below 1, and values past its
+// room.
 TEST(ValueListDeathTest, ChecksWhatItsCallersKeep) {
   EXPECT_DEATH(
       {
@@ -141,13 +141,6 @@ TEST(ValueListDeathTest, ChecksWhatItsCallersKeep) {
         AppendValues(list, 101, [] { return int64_t{1}; });
       },
       "capacity");
-  EXPECT_DEATH(
-      {
-        ValueList list;
-        ReserveValueList(list, 2, 6);
-        AppendValues(list, 1, [] { return int64_t{7}; });
-      },
-      "largest");
 }
 #endif
 
