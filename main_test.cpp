@@ -30,6 +30,10 @@
 namespace {
 
 const std::string kProgram = DICE_PROGRAM;
+// faketime's command line, with libfaketime preloaded directly
+// (tools/preload_faketime.sh): nothing that a killed run of faketime left
+// in /dev/shm can fail a run.
+const std::string kClockTool = DICE_CLOCK_TOOL;
 
 // The command that runs the program here (qemu-user and its options, for a
 // program built for another machine or linked statically), word by word;
@@ -58,7 +62,7 @@ struct Launch {
   bool noFileRoom = false;                // a file-size limit of 0 (ulimit -f 0)
   rlim_t addressSpace = RLIM_INFINITY;    // the address-space limit (ulimit -v)
   bool direct = false;                    // without the emulator, for a static program of this machine
-  std::optional<std::string> frozenTime;  // run under faketime at this time
+  std::optional<std::string> frozenTime;  // run with the clock frozen at this time
   bool noArgumentVector = false;
   int readDelaySeconds = 0;  // how long the reader waits before it reads standard output
   int populateError = 0;     // where not 0, madvise(MADV_POPULATE_WRITE) fails with this error
@@ -120,7 +124,7 @@ Outcome RunDice(const Launch& launch) {
   if (pipe(errPipe) != 0) std::abort();
 
   std::vector<std::string> words;
-  if (launch.frozenTime) words = {"faketime", "-f", *launch.frozenTime};
+  if (launch.frozenTime) words = {kClockTool, "-f", *launch.frozenTime};
   const std::vector<std::string> emulator = launch.direct ? std::vector<std::string>{} : EmulatorWords();
   const bool emulated = !emulator.empty();
   if (emulated) {
@@ -631,7 +635,7 @@ TEST(DiceTest, ReplaysThePastSecondThatTheClockShows) {
     launch.frozenTime = "2026-12-21 10:00:00";  // UTC
     for (int run = 0; run < 2; ++run) {
       const Outcome outcome = RunDice(launch);
-      EXPECT_EQ(outcome.err, "") << "(is faketime installed?)";
+      EXPECT_EQ(outcome.err, "") << "(is libfaketime installed?)";
       EXPECT_EQ(outcome.out, c.out) << Shown(c.arguments);
     }
   }

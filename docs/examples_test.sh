@@ -40,6 +40,9 @@ trap 'rm -rf "$work"' EXIT
 
 # dice on the path, named as typed, so that the usage text says "dice".
 mkdir "$work/bin" "$work/examples" "$work/run"
+# faketime too, with the same command line, through its library alone: what
+# an earlier run of the faketime command left in /dev/shm cannot fail them.
+ln -s "$(realpath "$(dirname "$0")/../tools/preload_faketime.sh")" "$work/bin/faketime"
 if [ -n "$emulator" ]; then
   # The emulator keeps a clock tool's library, built for this machine, out
   # of the program, and gives it the argument 0 typed.

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs dice as built for this machine (build/dice) and as built in each
 # build folder given (for another machine, or linked statically: then under
-# qemu-user, as the folder's dice-emulator says) with the clock pinned by
-# faketime past 2038, on a set of runs that covers every kind of output:
-# small and huge dice, long lists, the refusals, the usage text and every
-# message. Fails unless standard output, standard error and the exit status
-# are the same bytes for every build.
+# qemu-user, as the folder's dice-emulator says) with the clock pinned past
+# 2038 (tools/preload_faketime.sh), on a set of runs that covers every kind
+# of output: small and huge dice, long lists, the refusals, the usage text
+# and every message. Fails unless standard output, standard error and the
+# exit status are the same bytes for every build.
 #
 #   tools/compare_architectures.sh build-aarch64-linux-gnu build-static ...
 set -euo pipefail
@@ -63,7 +63,7 @@ run_all() {
   for run in "${runs[@]}"; do
     mkdir -p "$work/$name/$i"
     # shellcheck disable=SC2086 # the words of a run are split on purpose
-    TZ=UTC faketime -f '2040-06-01 12:00:00' "$@" $run >"$work/$name/$i/out" 2>"$work/$name/$i/err" &&
+    TZ=UTC tools/preload_faketime.sh -f '2040-06-01 12:00:00' "$@" $run >"$work/$name/$i/out" 2>"$work/$name/$i/err" &&
       echo 0 >"$work/$name/$i/status" || echo $? >"$work/$name/$i/status"
     i=$((i + 1))
   done
