@@ -14,7 +14,12 @@ set -euo pipefail
 
 gcc_dice=$(realpath "${1:-build/dice}")
 clang_dice=$(realpath "${2:-build-clang/dice}")
-command -v valgrind >/dev/null || { echo "bench/instructions.sh: valgrind is missing" >&2; exit 1; }
+# Exits with 1 when a row misses its bound or valgrind counted nothing for
+# it, and with 2, saying so in one line, where valgrind is missing or cannot
+# run.
+command -v valgrind >/dev/null || { echo "bench/instructions.sh: valgrind is missing" >&2; exit 2; }
+valgrind_error=$(valgrind --tool=none /bin/true 2>&1 >/dev/null) ||
+  { echo "bench/instructions.sh: valgrind cannot run here: $(head -n 1 <<<"$valgrind_error")" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -32,7 +37,7 @@ while read -r faces writer; do
     printf "| %s | %s | %.2f | %.2f | %.3f | %d, clang ≤ 1.05 | %s |\n", faces, writer, gcc, clang, clang / gcc,
       bound, met ? "yes" : "**no**"
   }'
-done <<'DICE'
+done <<'DICE' | tee "$work/table"
 2 pairs
 20 pairs
 64 pairs
@@ -49,3 +54,15 @@ done <<'DICE'
 100000000000000000 any-length
 9223372036854775807 any-length
 DICE
+
+# A row counts as met only with both counts made: a program that valgrind
+# could not run would have none.
+awk -F ' *[|] *' '/^[|] [0-9]/ {
+    rows++
+    if ($4 + 0 <= 0 || $5 + 0 <= 0) { print "bench/instructions.sh: valgrind counted nothing for -s " $2; failed = 1 }
+    else if ($8 != "yes") missed++
+  }
+  END {
+    if (missed) print "bench/instructions.sh: " missed " of " rows " rows miss their bound"
+    exit failed || missed
+  }' "$work/table" >&2
