@@ -5,9 +5,9 @@
 #   tools/install_packages.sh test [package...]     that, and what the tests need
 #   tools/install_packages.sh release [package...]  what the source release needs
 #
-# and any other packages named. As root it installs them directly, else
-# through sudo; with neither, it names the missing packages and the command
-# to run as root, and fails.
+# and any other packages named (with clang, llvm too: see below). As root
+# it installs them directly, else through sudo; with neither, it names the
+# missing packages and the command to run as root, and fails.
 set -euo pipefail
 name=tools/install_packages.sh
 
@@ -27,6 +27,11 @@ case ${1:-} in
 esac
 shift
 packages+=("$@")
+# clang optimises across files only with LLVM's own archiver and ranlib,
+# which come with llvm, a package that it merely recommends.
+for package in "$@"; do
+  [ "$package" != clang ] || packages+=(llvm)
+done
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
   echo "$name: not a Debian system; install these yourself: ${packages[*]}" >&2
