@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,19 +10,23 @@
 namespace {
 
 // Enough for any line of the kernel's figures at once; a mount table's
-// longest lines, with escaped paths, take a doubling or two.
+// longest lines, with escaped paths, take a doubling or two. Doubled, it
+// reaches kMaxLineLength exactly.
 constexpr size_t kFirstCapacity = 4096;
+static_assert(kMaxLineLength % kFirstCapacity == 0 && std::has_single_bit(kMaxLineLength / kFirstCapacity));
 
 enum class Read { kMore, kEnd, kFailed };
 
 // Reads more of the file after what is held, first moving the line begun to
-// the front of the buffer and, where it fills the buffer, doubling it.
+// the front of the buffer and, where it fills the buffer, doubling it, up
+// to kMaxLineLength.
 Read ReadMore(FileLines& lines) {
   const size_t held = lines.end - lines.start;
   if (held > 0) std::memmove(lines.buffer, lines.buffer + lines.start, held);
   lines.start = 0;
   lines.end = held;
   if (held == lines.capacity) {
+    if (lines.capacity == kMaxLineLength) return Read::kFailed;
     const size_t capacity = lines.capacity == 0 ? kFirstCapacity : 2 * lines.capacity;
     char* const grown = static_cast<char*>(std::realloc(lines.buffer, capacity));
     if (grown == nullptr) return Read::kFailed;
@@ -65,7 +70,11 @@ bool NextLine(FileLines& lines, std::string_view& line) {
     if (read == Read::kMore) continue;
     // At the end of the file what is held is the last line, without its
     // line feed; after a failure it may be cut short, and is dropped.
-    if (read == Read::kFailed || lines.end == lines.start) return false;
+    if (read == Read::kFailed) {
+      lines.failed = true;
+      return false;
+    }
+    if (lines.end == lines.start) return false;
     line = {lines.buffer + lines.start, lines.end - lines.start};
     lines.start = lines.end;
     return true;

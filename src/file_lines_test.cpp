@@ -7,21 +7,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace {
 
-// The lines of the file at path, as read.
+// The lines of the file at path, as read, and "(failed)" where the reading
+// stopped before the end.
 std::vector<std::string> LinesOf(const char* path) {
   std::vector<std::string> read;
   FileLines lines;
   if (!OpenFileLines(lines, path)) return {"(not opened)"};
   for (std::string_view line; NextLine(lines, line);) read.emplace_back(line);
+  if (lines.failed) read.emplace_back("(failed)");
   CloseFileLines(lines);
   return read;
+}
+
+void AddLine(std::string_view line, std::vector<std::string>& lines) { lines.emplace_back(line); }
+
+// The lines of text, as ParseTextLines gives them.
+std::vector<std::string> TextLinesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  ParseTextLines(text, lines, AddLine);
+  return lines;
 }
 
 TEST(FileLinesTest, ReadsEveryLineWhateverItsLength) {
@@ -48,24 +60,55 @@ TEST(FileLinesTest, ReadsEveryLineWhateverItsLength) {
        std::string(4094, 'a') + "\nbc",
        {std::string(4094, 'a'), "bc"}},
   };
-  const std::string path = testing::TempDir() + "dice-file-lines";
+  const ScratchFolder scratch;  // of its own, as other runs of the tests may read and write at once
+  ASSERT_FALSE(scratch.Path().empty());
+  const std::string path = scratch.Path() + "/lines";
   for (const auto& c : cases) {
     std::ofstream(path, std::ios::binary) << c.text;
     EXPECT_EQ(LinesOf(path.c_str()), c.lines) << c.what;
+    EXPECT_EQ(TextLinesOf(c.text), c.lines) << c.what << ", as a text";
   }
-  std::remove(path.c_str());
 }
 
 TEST(FileLinesTest, GivesNothingOfWhatCannotBeRead) {
   EXPECT_EQ(LinesOf("/nonexistent/file"), std::vector<std::string>{"(not opened)"});
-  EXPECT_EQ(LinesOf("/"), std::vector<std::string>{}) << "a folder opens, but its reading fails";
+  EXPECT_EQ(LinesOf("/"), std::vector<std::string>{"(failed)"}) << "a folder opens, but its reading fails";
+  std::vector<std::string> lines;
+  EXPECT_FALSE(ParseFileLines("/nonexistent/file", AT_FDCWD, lines, AddLine));
+  EXPECT_FALSE(ParseFileLines("/", AT_FDCWD, lines, AddLine));
+}
+
+// A line of kMaxLineLength bytes with its line feed is read; one a byte
+// longer ends the reading, after the lines before it, and its file counts
+// as unreadable.
+TEST(FileLinesTest, ReadsNoLineLongerThanTheBound) {
+  const std::string longest(kMaxLineLength - 1, 'x');
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"the longest line", "a\n" + longest + "\nb\n", {"a", longest, "b"}},
+      {"a byte longer", "a\n" + longest + "y\nb\n", {"a", "(failed)"}},
+      {"a byte longer, without a line feed", longest + "y", {"(failed)"}},
+  };
+  const ScratchFolder scratch;
+  ASSERT_FALSE(scratch.Path().empty());
+  const std::string path = scratch.Path() + "/lines";
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    EXPECT_EQ(LinesOf(path.c_str()), c.lines) << c.what;
+    std::vector<std::string> lines;
+    EXPECT_EQ(ParseFileLines(path.c_str(), AT_FDCWD, lines, AddLine), c.lines.back() != "(failed)") << c.what;
+  }
 }
 
 // A line longer than the memory the process may have (an endless one, of
 // /dev/zero) ends the reading when its buffer cannot grow, without a line,
 // with the buffer it had still held (never a null one, through which the
 // next read would write at an address that may be mapped); in a child
-// process, under an address-space limit of 64 MiB more than it uses.
+// process, under an address-space limit of 12 MiB more than it uses, which
+// the buffer outgrows before the bound of a line.
 TEST(FileLinesTest, StopsWhereALineOutgrowsMemory) {
 #if defined(DICE_SANITIZED) || defined(DICE_EMULATED)
   GTEST_SKIP() << "an address-space limit binds the sanitizer's or the emulator's own reservations";
@@ -78,7 +121,7 @@ TEST(FileLinesTest, StopsWhereALineOutgrowsMemory) {
     for (std::string name; status >> name;) {
       if (name == "VmSize:") status >> kibibytes;
     }
-    const rlim_t limit = (kibibytes << 10) + (rlim_t{64} << 20);
+    const rlim_t limit = (kibibytes << 10) + (rlim_t{12} << 20);
     const rlimit addressSpace{limit, limit};
     if (kibibytes == 0 || setrlimit(RLIMIT_AS, &addressSpace) != 0) _exit(2);
     FileLines lines;
@@ -86,8 +129,9 @@ TEST(FileLinesTest, StopsWhereALineOutgrowsMemory) {
     std::string_view line;
     const bool gotLine = NextLine(lines, line);
     const bool heldBuffer = lines.buffer != nullptr && lines.capacity > 0;
+    const bool failed = lines.failed;
     CloseFileLines(lines);
-    _exit(gotLine ? 4 : heldBuffer ? 0 : 5);
+    _exit(gotLine ? 4 : !heldBuffer ? 5 : !failed ? 6 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
