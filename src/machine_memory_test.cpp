@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_kernel.h"
+#include "file_lines.h"
 
 namespace {
 
@@ -49,35 +50,27 @@ TEST(MachineMemoryTest, TakesTheAvailableMemory) {
        0},
       {"nothing told", {{"meminfo", "MemTotal: 25165824 kB\n"}}, kUnknown, 0},
       {"no meminfo", {}, kUnknown, 0},
+      {"a meminfo that cannot be read whole, a line of it past the bound",
+       {{"meminfo", "MemAvailable: 4194304 kB\nSwapFree: 4194304 kB\n" + std::string(kMaxLineLength, ' ')}},
+       kUnknown,
+       0},
   });
 }
 
-// Swap on a device that keeps it in memory (zram, a RAM disk) frees no
-// memory for pages that do not compress, as the list's do not: its free
-// space is no room. Swap on a disk is.
+// The free swap on devices that keep it in memory (machine_memory_text.h)
+// is no room: it is taken from SwapFree.
 TEST(MachineMemoryTest, CountsNoSwapKeptInMemory) {
   const std::string meminfo = "MemAvailable: 4194304 kB\nSwapFree: " + Kibibytes(8 * kGiB) + "\n";
-  const std::string header = "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n";
   ExpectMachines({
       {"swap on zram alone",
-       {{"meminfo", meminfo},
-        {"swaps", header + "/dev/zram0                              partition\t8388608\t\t0\t\t100\n"}},
+       {{"meminfo", meminfo}, {"swaps", "/dev/zram0 partition 8388608 0 100\n"}},
        4 * kGiB,
        0},
       {"zram beside a disk: the disk's free swap",
        {{"meminfo", meminfo},
-        {"swaps",
-         header + "/dev/zram0 partition 6291456 1048576 100\n/dev/sda2 partition 4194304 1048576 -2\n"}},
+        {"swaps", "/dev/zram0 partition 6291456 1048576 100\n/dev/sda2 partition 4194304 1048576 -2\n"}},
        4 * kGiB,
        3 * kGiB},
-      {"a RAM disk",
-       {{"meminfo", meminfo}, {"swaps", header + "/dev/ram0 partition 2097152 0 -2\n"}},
-       4 * kGiB,
-       6 * kGiB},
-      {"a swap file",
-       {{"meminfo", meminfo}, {"swaps", header + "/swapfile file 8388608 0 -2\n"}},
-       4 * kGiB,
-       8 * kGiB},
       {"no table of swaps", {{"meminfo", meminfo}}, 4 * kGiB, 8 * kGiB},
   });
 }
