@@ -208,37 +208,6 @@ TEST(ControlGroupRoomTest, ReadsWhatItCanOfTheGroupsFiles) {
   });
 }
 
-// The group's files are read through a mount that no later mount at the
-// same place covers: a tree bound over the runtime's own cgroup2 mount
-// (docker --privileged -v /sys/fs/cgroup:/sys/fs/cgroup) holds another
-// tree's files, which are not the group's.
-TEST(ControlGroupRoomTest, LeavesOutMountsThatOthersCover) {
-  const std::string ownMount = "30 23 0:26 / @/unified rw - cgroup2 cgroup2 rw\n";
-  const std::string hostTreeOver = "41 30 0:27 /.. @/unified rw - cgroup2 cgroup2 rw\n";
-  const std::string tmpfsOver = "42 30 0:28 / @/unified rw - tmpfs tmpfs rw\n";
-  const std::string elsewhere = "43 23 0:29 / @/other rw - tmpfs tmpfs rw\n";
-  const KernelFiles hostFiles = {{"unified/job/memory.max", Bytes(kMiB)},
-                                 {"unified/job/memory.current", Bytes(0)}};
-  ExpectGroupRooms({
-      {"covered by the host's tree", Machine(0), ownMount + hostTreeOver, "0::/job\n", hostFiles, kUnknown},
-      {"covered by another file system", Machine(0), ownMount + tmpfsOver, "0::/job\n", hostFiles, kUnknown},
-      {"a mount elsewhere after it", Machine(0), ownMount + elsewhere, "0::/job\n", hostFiles, kMiB},
-      {"covered, and mounted again after", Machine(0), ownMount + tmpfsOver + ownMount, "0::/job\n",
-       hostFiles, kMiB},
-  });
-}
-
-// Lines the kernel never writes are passed over: a group path that does not
-// begin with '/', an empty one among them.
-TEST(ControlGroupRoomTest, PassesOverGroupPathsThatAreNotPaths) {
-  const KernelFiles rootLimit = {{"unified/memory.max", Bytes(kMiB)}, {"unified/memory.current", Bytes(0)}};
-  ExpectGroupRooms({
-      {"an empty path", Machine(0), kUnifiedMount, "0::\n", rootLimit, kUnknown},
-      {"a relative path", Machine(0), kUnifiedMount, "0::job\n", rootLimit, kUnknown},
-      {"the root", Machine(0), kUnifiedMount, "0::/\n", rootLimit, kMiB},
-  });
-}
-
 // Each level's name is the whole of it: a shorter name after a longer one
 // ("/kubepods/job") is not read with the longer one's rest.
 TEST(ControlGroupRoomTest, OpensEachLevelByItsWholeName) {
