@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "machine_memory.h"
-#include "memory_sources.h"
+#include "memory_room.h"
 
 // The room the process's control groups leave it, in cgroup v2 and in v1's
 // memory controller, by the kernel's rules, each group from the process's

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "memory_sources.h"
+#include "memory_room.h"
 #include "scratch_folder.h"
 
 inline constexpr uint64_t kMiB = uint64_t{1} << 20;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "kernel_figures.h"
-#include "memory_sources.h"
+#include "memory_room.h"
 
 // What the machine can give the process, whatever its control groups allow.
 struct MachineMemory {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "memory_sources.h"
+#include "memory_room.h"
 
 // Whether the whole of a run of castAmount throws of a die of dieSurfaces
 // faces fits in the memory that this process can still take: the list of
