@@ -16,13 +16,15 @@
 namespace {
 
 // The room under a limit: limit and reclaimable less usage, none when the
-// usage is past them; kUnknown (no bound) when the limit is not known. A
-// usage that cannot be read is none, and so is the reclaimable part of it:
-// the room is never more than the limit.
+// usage is past them; kUnknown (no bound) when the limit is not known. No
+// more is reclaimable than the usage (v2's memory.stat, flushed from
+// counters of each processor a while later, can tell more cache than the
+// group still holds), and a usage that cannot be read is none: the room is
+// never more than the limit.
 uint64_t RoomUnder(uint64_t limit, uint64_t reclaimable, uint64_t usage) {
   if (limit == kUnknown) return kUnknown;
   if (usage == kUnknown) return limit;
-  const uint64_t ceiling = AddCapped(limit, reclaimable);
+  const uint64_t ceiling = AddCapped(limit, std::min(reclaimable, usage));
   return ceiling > usage ? ceiling - usage : 0;
 }
 
@@ -80,7 +82,10 @@ bool MaySwap(int dir, const Hierarchy& hierarchy, const MachineMemory& machine) 
 // Opens the folder name below dir, a group's name of at most NAME_MAX
 // bytes; -1 where there is none.
 int OpenGroupFolder(int dir, std::string_view name) {
-  if (name.empty() || name.size() > NAME_MAX || name == "." || name == "..") return -1;
+  if (name.empty() || name.size() > NAME_MAX || name == "." || name == ".." ||
+      name.find('\0') != std::string_view::npos) {
+    return -1;
+  }
   char folder[NAME_MAX + 1];
   std::memcpy(folder, name.data(), name.size());
   folder[name.size()] = '\0';

@@ -17,8 +17,8 @@
 //   that memory.stat tells, hierarchical_memory_limit) the room is the
 //   limit less the usage, plus the group's file cache, which the kernel
 //   drops before it runs out (the active and inactive file lists of
-//   memory.stat). A usage that cannot be read counts as none: the room is
-//   never more than the limit.
+//   memory.stat), no more than the usage. A usage that cannot be read
+//   counts as none: the room is never more than the limit.
 // - To that is added the swap the group may still use, where the
 //   swappiness of the group's reclaim is above 0 (v2: vm.swappiness; v1:
 //   the group's memory.swappiness): at swappiness 0 the kernel reclaims
