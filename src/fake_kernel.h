@@ -1,19 +1,32 @@
 #ifndef DICE_FAKE_KERNEL_H
 #define DICE_FAKE_KERNEL_H
 
-// For the tests: the kernel's files about memory, laid out in a scratch
-// folder of their own, and the sources that name them there. A file not
-// written does not exist, but vm.swappiness, which is 60 unless written.
+// For the tests and the fuzzer: the kernel's files about memory, laid out
+// in a scratch folder of their own, and the sources that name them there. A
+// file not written does not exist, but vm.swappiness, which is 60 unless
+// written.
+//
+// Where the environment names a folder in DICE_FUZZ_CORPUS, each fake
+// kernel leaves there the files written to it, as an input of the kernel
+// texts' fuzzer (fuzz/kernel_text_fuzzer.cpp), where they are no more than
+// kMaxCorpusInput bytes: its seeds are the tests' own files.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "memory_room.h"
 #include "scratch_folder.h"
+
+inline constexpr size_t kMaxCorpusInput = 16 << 10;
 
 inline constexpr uint64_t kMiB = uint64_t{1} << 20;
 inline constexpr uint64_t kGiB = uint64_t{1} << 30;
@@ -24,20 +37,45 @@ inline std::string Bytes(uint64_t bytes) { return std::to_string(bytes) + "\n"; 
 // Files of the kernel: each one's path below the folder, and its text.
 using KernelFiles = std::vector<std::pair<std::string, std::string>>;
 
+// The files as one text, the fuzzer's input: each file's path on a line of
+// its own after "== ", then its text, which ends in a line feed.
+inline std::string FileSetText(const KernelFiles& files) {
+  std::string text;
+  for (const auto& [path, fileText] : files) {
+    text.append("== ").append(path).append("\n").append(fileText);
+    if (!fileText.empty() && fileText.back() != '\n') text += '\n';
+  }
+  return text;
+}
+
 class FakeKernel {
  public:
   FakeKernel() { Write("swappiness", "60\n"); }
+  ~FakeKernel() {
+    const char* const corpus = std::getenv("DICE_FUZZ_CORPUS");
+    if (corpus == nullptr) return;
+    const std::string text = FileSetText(written_);
+    if (text.size() > kMaxCorpusInput) return;
+    char name[17];
+    std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(text));
+    std::ofstream(std::filesystem::path(corpus) / name, std::ios::binary) << text;
+  }
+  FakeKernel(const FakeKernel&) = delete;
+  FakeKernel& operator=(const FakeKernel&) = delete;
 
   // Whether the folder could be made.
   bool Ready() const { return !scratch_.Path().empty(); }
 
   // Writes text at path below the folder, each @ in it replaced by the
-  // folder's path; returns the whole path.
+  // folder's path; returns the whole path. Nothing is written where a
+  // folder of the path cannot be made (a file has its name).
   std::string Write(const std::string& path, std::string text) {
+    written_.emplace_back(path, text);
     for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, scratch_.Path());
     const std::filesystem::path whole = std::filesystem::path(scratch_.Path()) / path;
-    std::filesystem::create_directories(whole.parent_path());
-    std::ofstream(whole) << text;
+    std::error_code error;
+    std::filesystem::create_directories(whole.parent_path(), error);
+    std::ofstream(whole, std::ios::binary) << text;
     return whole;
   }
   // Writes each of files.
@@ -65,6 +103,7 @@ class FakeKernel {
  private:
   ScratchFolder scratch_;
   std::string paths_[7];
+  KernelFiles written_;
 };
 
 #endif  // DICE_FAKE_KERNEL_H
