@@ -5,11 +5,10 @@
 #include "control_groups.h"
 #include "machine_memory.h"
 
-// Never inlined: a run reckons the room once, for a long list, and inlined
-// into the run's own function, its reading of the kernel's files counted
-// against the growth that GCC allows that function, which then no longer
-// took in the packing of the throws' loop (docs/performance.md tells the
-// cost).
+// Never inlined: the room is reckoned once a run, for a long list, and out
+// of line its reading of the kernel's files, however it grows, cannot
+// change how the compilers lay out the loop of the throws, whose
+// instructions a throw bench/instructions.sh counts.
 [[gnu::noinline]] uint64_t MemoryRoom(const MemorySources& sources) {
   const MachineMemory machine = ReadMachineMemory(sources);
   return std::min(AddCapped(machine.available, machine.swapFree), ControlGroupRoom(sources, machine));
