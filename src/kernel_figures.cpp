@@ -12,10 +12,14 @@ uint64_t KibibytesInBytes(uint64_t kibibytes) {
   return kibibytes > kUnknown / 1024 ? kUnknown : kibibytes * 1024;
 }
 
+// A loop of its own rather than find(): GCC 12, optimising across files for
+// 32-bit machines, took find()'s search of a field after the first for one
+// of SIZE_MAX bytes, and warned.
 std::string_view TakeField(std::string_view& text, char separator) {
-  const size_t end = std::min(text.find(separator), text.size());
+  size_t end = 0;
+  while (end < text.size() && text[end] != separator) ++end;
   const std::string_view field = text.substr(0, end);
-  text.remove_prefix(std::min(end + 1, text.size()));
+  text.remove_prefix(end < text.size() ? end + 1 : end);
   return field;
 }
 
