@@ -34,6 +34,9 @@ inline constexpr uint64_t kGiB = uint64_t{1} << 30;
 // A number as a group's file holds it.
 inline std::string Bytes(uint64_t bytes) { return std::to_string(bytes) + "\n"; }
 
+// A size as the kernel's tables give it, in kibibytes.
+inline std::string Kibibytes(uint64_t bytes) { return std::to_string(bytes >> 10) + " kB"; }
+
 // Files of the kernel: each one's path below the folder, and its text.
 using KernelFiles = std::vector<std::pair<std::string, std::string>>;
 

@@ -57,21 +57,23 @@ uint64_t NumberAt(std::string_view text) {
   return number;
 }
 
-// Such a file holds one number, and is read into a small buffer of its own:
-// a longer number would not fit in 64 bits either. It may arrive in more
-// than one read; a failed read leaves nothing that can be trusted.
+// Such a file holds one number, and is read to its end, however many
+// leading zeros the number has; one of more than a page is not such a file.
+// It may arrive in more than one read; a failed read leaves nothing that
+// can be trusted.
 uint64_t NumberInFile(int dir, const char* name) {
   const int fd = openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return kUnknown;
-  char text[64];
+  char text[kMaxNumberFile + 1];  // a byte more tells a longer file
   size_t length = 0;
-  while (length < sizeof text) {
-    const ssize_t got = read(fd, text + length, sizeof text - length);
+  ssize_t got = 1;
+  while (length < sizeof text && got != 0) {
+    got = read(fd, text + length, sizeof text - length);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) length = 0;
-    if (got <= 0) break;
+    if (got < 0) break;
     length += static_cast<size_t>(got);
   }
   close(fd);
+  if (got < 0 || length > kMaxNumberFile) return kUnknown;
   return NumberAt(std::string_view(text, length));
 }

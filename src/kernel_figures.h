@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -33,8 +34,12 @@ bool ListHolds(std::string_view list, std::string_view item);
 // kUnknown when there is none or it does not fit.
 uint64_t NumberAt(std::string_view text);
 
+// The most bytes of a file of one number: a page.
+inline constexpr size_t kMaxNumberFile = 4096;
+
 // The number in the file name of the folder dir (AT_FDCWD and a path
-// alike); kUnknown when it cannot be read (or says "max", no limit).
+// alike), read to its end; kUnknown when it cannot be read, is longer than
+// kMaxNumberFile, or says "max" (no limit).
 uint64_t NumberInFile(int dir, const char* name);
 
 #endif  // DICE_KERNEL_FIGURES_H

@@ -12,9 +12,6 @@
 
 namespace {
 
-// A size as the kernel's tables give it, in kibibytes.
-std::string Kibibytes(uint64_t bytes) { return std::to_string(bytes >> 10) + " kB"; }
-
 // The machine's files of a case, and what it can give.
 struct MachineCase {
   const char* what;

@@ -73,6 +73,67 @@ TEST(MemoryRoomTest, IsTheTightestOfTheKernelsFiguresAndTheGroupLimits) {
   });
 }
 
+// The rules of the room, each in a table of cases over the kernel's files,
+// both ways: a list that fits the room, and one that does not.
+struct RuleCase {
+  const char* what;
+  KernelFiles files;
+  uint64_t list;  // bytes
+  bool fits;
+};
+
+void ExpectLists(const std::vector<RuleCase>& cases) {
+  for (const RuleCase& c : cases) {
+    FakeKernel kernel;
+    ASSERT_TRUE(kernel.Ready());
+    kernel.Write(c.files);
+    const uint64_t room = MemoryRoom(kernel.Sources());
+    EXPECT_EQ(room >= c.list, c.fits)
+        << c.what << ": a room of " << room << " bytes for a list of " << c.list;
+  }
+}
+
+// A meminfo of available memory and free swap.
+std::string Meminfo(uint64_t available, uint64_t swapFree = 0) {
+  return "MemTotal: " + Kibibytes(64 * kGiB) + "\nMemAvailable: " + Kibibytes(available) +
+         "\nSwapFree: " + Kibibytes(swapFree) + "\n";
+}
+
+// The files of a v2 group: the process's group at path below the root
+// mounted at @/unified, the files given, and a machine of meminfo.
+KernelFiles V2Group(const std::string& path, const std::string& meminfo, KernelFiles files) {
+  files.emplace_back("meminfo", meminfo);
+  files.emplace_back("mountinfo", kUnifiedMount);
+  files.emplace_back("cgroup", "0::" + path + "\n");
+  return files;
+}
+
+// v2's memory.stat is flushed a while later: right after a large file is
+// deleted it can tell more cache than the group uses. No more than the
+// usage is reclaimable.
+TEST(MemoryRoomRulesTest, CountsNoMoreCacheThanTheGroupUses) {
+  const KernelFiles files =
+      V2Group("/job", Meminfo(16 * kGiB),
+              {{"unified/job/memory.max", Bytes(kGiB)},
+               {"unified/job/memory.current", Bytes(512 * kMiB)},
+               {"unified/job/memory.stat", "active_file " + std::to_string(2 * kGiB) + "\n"}});
+  ExpectLists({
+      {"a list within the limit", files, 768 * kMiB, true},
+      {"a list past it", files, 2 * kGiB, false},
+  });
+}
+
+// A number file is read to its end, however many leading zeros it has.
+TEST(MemoryRoomRulesTest, ReadsANumberFileToItsEnd) {
+  const KernelFiles files = V2Group("/job", Meminfo(16 * kGiB),
+                                    {{"unified/job/memory.max", std::string(100, '0') + Bytes(kGiB)},
+                                     {"unified/job/memory.current", Bytes(0)}});
+  ExpectLists({
+      {"a limit after 100 zeros: a list within it", files, 512 * kMiB, true},
+      {"a limit after 100 zeros: a list past it", files, 2 * kGiB, false},
+  });
+}
+
 // The files of this machine are read: some room, no more than its memory
 // and swap.
 TEST(MachineMemoryRoomTest, ReadsThisMachinesFigures) {
