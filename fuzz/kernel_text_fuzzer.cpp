@@ -137,7 +137,7 @@ void CheckMounts(std::string_view text, const ProcessGroups& groups) {
     Require(mounts->count <= kMaxGroupMounts);
     const GroupMount* const chosen = ChosenMount(*mounts);
     if (chosen == nullptr) continue;
-    Require(!chosen->covered && chosen->rootLength <= mounts->path.size());
+    Require(chosen->rootLength <= mounts->path.size());
     const std::string line = "1 1 0:1 / " + Escaped(chosen->mountPoint) + " rw - cgroup2 cgroup2 rw\n";
     MountSearch again;
     again.unified.sought = true;

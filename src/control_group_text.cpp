@@ -16,13 +16,16 @@ void Name(GroupPath& group, std::string_view path) {
 }  // namespace
 
 void ParseCgroupLine(std::string_view line, ProcessGroups& groups) {
-  const std::string_view id = TakeField(line, ':');
-  const std::string_view controllers = TakeField(line, ':');
-  if (!line.starts_with('/')) return;
-  if (id == "0" && controllers.empty()) {
-    Name(groups.unified, line);
-  } else if (ListHolds(controllers, "memory")) {
-    Name(groups.memory, line);
+  while (!line.empty()) {
+    std::string_view entry = TakeField(line, '\r');
+    const std::string_view id = TakeField(entry, ':');
+    const std::string_view controllers = TakeField(entry, ':');
+    if (!entry.starts_with('/')) continue;
+    if (id == "0" && controllers.empty()) {
+      Name(groups.unified, entry);
+    } else if (ListHolds(controllers, "memory")) {
+      Name(groups.memory, entry);
+    }
   }
 }
 
@@ -56,7 +59,7 @@ bool Holds(std::string_view root, std::string_view path) {
 }
 
 // Adds the mount at mountPoint (as written) of the group at root (as
-// written) where it holds the group sought.
+// written) where it holds the group sought, and the table has room.
 void AddMount(GroupMounts& mounts, std::string_view root, std::string_view mountPoint) {
   if (!mounts.sought || mounts.count == kMaxGroupMounts) return;
   const size_t size = mountPoint.size() + root.size() + mountPoint.size() + 2;
@@ -72,14 +75,21 @@ void AddMount(GroupMounts& mounts, std::string_view root, std::string_view mount
   char* const unescapedMountPoint = unescapedRoot + rootLength + 1;
   Unescape(mountPoint, unescapedMountPoint);
   mounts.mounts[mounts.count++] = {held, std::string_view(held, mountPoint.size()), unescapedMountPoint,
-                                   rootLength, false};
+                                   rootLength};
 }
 
-// Marks the mounts at mountPoint (as written) covered.
+// Drops the mounts at mountPoint (as written), which a later one covers, so
+// that covered mounts never fill the table.
 void Cover(GroupMounts& mounts, std::string_view mountPoint) {
+  size_t kept = 0;
   for (size_t i = 0; i < mounts.count; ++i) {
-    mounts.mounts[i].covered |= mounts.mounts[i].writtenMountPoint == mountPoint;
+    if (mounts.mounts[i].writtenMountPoint == mountPoint) {
+      std::free(mounts.mounts[i].held);
+    } else {
+      mounts.mounts[kept++] = mounts.mounts[i];
+    }
   }
+  mounts.count = kept;
 }
 
 }  // namespace
@@ -103,7 +113,7 @@ const GroupMount* ChosenMount(const GroupMounts& mounts) {
   const GroupMount* chosen = nullptr;
   for (size_t i = 0; i < mounts.count; ++i) {
     const GroupMount& mount = mounts.mounts[i];
-    if (!mount.covered && (chosen == nullptr || mount.rootLength < chosen->rootLength)) chosen = &mount;
+    if (chosen == nullptr || mount.rootLength < chosen->rootLength) chosen = &mount;
   }
   return chosen;
 }

@@ -32,9 +32,10 @@ struct ProcessGroups {
 
 // Takes the group of a line of /proc/self/cgroup, which names a hierarchy,
 // its controllers and the process's group in it: "0::/user.slice" (v2),
-// "4:memory:/docker/1a2b" (v1, memory among its controllers). A path that
-// does not begin with '/', which the kernel never writes, or that is longer
-// than kMaxGroupPath, names none; the first of a hierarchy counts.
+// "4:memory:/docker/1a2b" (v1, memory among its controllers). A carriage
+// return ends a line too. A path that does not begin with '/', which the
+// kernel never writes, or that is longer than kMaxGroupPath, names none;
+// the first of a hierarchy counts.
 void ParseCgroupLine(std::string_view line, ProcessGroups& groups);
 
 // A mount of a hierarchy whose root holds the process's group: its mount
@@ -47,11 +48,10 @@ struct GroupMount {
   std::string_view writtenMountPoint;
   const char* mountPoint = nullptr;
   size_t rootLength = 0;
-  bool covered = false;
 };
 
-// The mounts of a hierarchy that hold the process's group weighed at the
-// most: a host has one or two.
+// The mounts of a hierarchy that hold the process's group, and that no
+// later mount covers, weighed at the most: a host has one or two.
 inline constexpr size_t kMaxGroupMounts = 8;
 
 // The search of the mount table for the mounts of a kind of hierarchy that
@@ -77,13 +77,14 @@ struct MountSearch {
 // controller among its options) and its root holds the group sought there;
 // the mount table's escapes of its paths (space \040, tab \011, line feed
 // \012, backslash \134) undone. A mount covers the mounts before it at the
-// same mount point. A root that climbs ("/../other", a group outside the
-// process's cgroup namespace) holds none.
+// same mount point, and drops them. A root that climbs ("/../other", a
+// group outside the process's cgroup namespace) holds none.
 void ParseMountinfoLine(std::string_view line, MountSearch& search);
 
 // The mount through which the group's files are read: of those that no
 // later mount covers, the one with the most of the groups above it in view
-// (the shortest root); null where none holds the group.
+// (the shortest root), the first of those; null where none holds the
+// group.
 const GroupMount* ChosenMount(const GroupMounts& mounts);
 
 // Gives back the bytes the search holds.

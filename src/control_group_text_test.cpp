@@ -42,6 +42,8 @@ TEST(ControlGroupTextTest, TakesTheProcesssGroups) {
       {"the longest path held", "0::" + longest + "\n", {longest, "(none)"}},
       {"a longer one", "0::" + longest + "g\n", {"(none)", "(none)"}},
       {"no line at all", "", {"(none)", "(none)"}},
+      {"carriage returns before the line feeds", "4:memory:/a\r\n0::/b\r\n", {"/b", "/a"}},
+      {"carriage returns alone", "4:memory:/a\r0::/b\r", {"/b", "/a"}},
   };
   for (const auto& c : cases) {
     ProcessGroups groups;
@@ -160,6 +162,11 @@ TEST(ControlGroupTextTest, ChoosesAMountWhoseRootHoldsTheGroup) {
 TEST(ControlGroupTextTest, LeavesOutMountsThatOthersCover) {
   const std::string own = "30 23 0:26 / /u rw - cgroup2 cgroup2 rw\n";
   const std::string other = "31 23 0:26 /job /o rw - cgroup2 cgroup2 rw\n";
+  std::string stacked;
+  for (int i = 0; i < 8; ++i) {
+    stacked += std::to_string(50 + i) + " 23 0:26 /job /v rw - cgroup2 cgroup2 rw\n";
+  }
+  stacked += "59 23 0:26 / /v rw - cgroup2 cgroup2 rw\n";
   ExpectChosenMounts({
       {"covered by the host's tree", own + "41 30 0:27 /.. /u rw - cgroup2 cgroup2 rw\n", "/job", "(none)"},
       {"covered by another file system", own + "42 30 0:28 / /u rw - tmpfs tmpfs rw\n", "/job", "(none)"},
@@ -167,6 +174,8 @@ TEST(ControlGroupTextTest, LeavesOutMountsThatOthersCover) {
       {"covered, and mounted again after", own + "42 30 0:28 / /u rw - tmpfs tmpfs rw\n" + own, "/job",
        "/u, 1"},
       {"the second of two covered", other + own + "42 30 0:28 / /u rw - tmpfs tmpfs rw\n", "/job", "/o, 4"},
+      {"nine mounts stacked at one place, more than the table holds: the last, in view", stacked, "/job",
+       "/v, 1"},
   });
 }
 

@@ -475,6 +475,23 @@ TEST(ControlGroupRoomTest, ReadsWhatItCanOfTheGroupsFiles) {
   });
 }
 
+// The files are read through the mount in view: a mount covered after
+// another holds the group is left out, whichever of them it is.
+TEST(ControlGroupRoomTest, ReadsThroughTheMountInView) {
+  ExpectGroupRooms({
+      {"the second of two mounts covered",
+       Machine(0),
+       "31 23 0:26 /job @/other rw - cgroup2 cgroup2 rw\n30 23 0:26 / @/unified rw - cgroup2 cgroup2 rw\n"
+       "42 30 0:28 / @/unified rw - tmpfs tmpfs rw\n",
+       "0::/job\n",
+       {{"other/memory.max", Bytes(2 * kMiB)},
+        {"other/memory.current", Bytes(0)},
+        {"unified/job/memory.max", Bytes(kMiB)},
+        {"unified/job/memory.current", Bytes(0)}},
+       2 * kMiB},
+  });
+}
+
 // Each level's name is the whole of it: a shorter name after a longer one
 // ("/kubepods/job") is not read with the longer one's rest.
 TEST(ControlGroupRoomTest, OpensEachLevelByItsWholeName) {

@@ -123,6 +123,24 @@ TEST(MemoryRoomRulesTest, CountsNoMoreCacheThanTheGroupUses) {
   });
 }
 
+// A covered mount is dropped from the table of candidates, so that mounts
+// stacked at the same place never fill it and hide the one in view.
+TEST(MemoryRoomRulesTest, FindsTheMountInViewUnderManyStacked) {
+  std::string stacked;
+  for (int i = 0; i < 9; ++i) {
+    stacked += std::to_string(30 + i) + " 23 0:26 / @/unified rw - cgroup2 cgroup2 rw\n";
+  }
+  const KernelFiles files = {{"meminfo", Meminfo(16 * kGiB)},
+                             {"mountinfo", stacked},
+                             {"cgroup", "0::/job\n"},
+                             {"unified/job/memory.max", Bytes(kGiB)},
+                             {"unified/job/memory.current", Bytes(0)}};
+  ExpectLists({
+      {"nine stacked cgroup2 mounts: a list within the limit", files, 768 * kMiB, true},
+      {"nine stacked cgroup2 mounts: a list past it", files, 2 * kGiB, false},
+  });
+}
+
 // A number file is read to its end, however many leading zeros it has.
 TEST(MemoryRoomRulesTest, ReadsANumberFileToItsEnd) {
   const KernelFiles files = V2Group("/job", Meminfo(16 * kGiB),
