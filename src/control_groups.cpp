@@ -1,5 +1,6 @@
 #include "control_groups.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,25 +30,45 @@ uint64_t RoomUnder(uint64_t limit, uint64_t reclaimable, uint64_t usage) {
 }
 
 // The two kinds of hierarchy that bound memory, and the files of a group in
-// each.
+// each; v2's alone are none in v1.
 struct Hierarchy {
   bool unified;  // cgroup v2; else v1's memory controller
   const char* limit;
-  const char* high;  // v2's throttling limit; none in v1
+  const char* high;  // v2's throttling limit
   const char* usage;
   const char* swapLimit;  // v2: swap alone; v1: memory and swap together
+  const char* swapHigh;   // v2's throttling limit of swap
   const char* swapUsage;
-  const char* swappiness;  // v1's own for the group; v2 takes vm.swappiness
+  const char* zswapWriteback;  // v2: 0 where the group's pages may go to zswap alone, never to a disk
+  const char* protection;      // v2's memory.min, below which the kernel never reclaims a group
+  const char* swappiness;      // v1's own for the group; v2 takes vm.swappiness
 };
-constexpr Hierarchy kUnified{
-    true, "memory.max", "memory.high", "memory.current", "memory.swap.max", "memory.swap.current", nullptr};
+constexpr Hierarchy kUnified{true,
+                             "memory.max",
+                             "memory.high",
+                             "memory.current",
+                             "memory.swap.max",
+                             "memory.swap.high",
+                             "memory.swap.current",
+                             "memory.zswap.writeback",
+                             "memory.min",
+                             nullptr};
 constexpr Hierarchy kMemoryV1{false,
                               "memory.limit_in_bytes",
                               nullptr,
                               "memory.usage_in_bytes",
                               "memory.memsw.limit_in_bytes",
+                              nullptr,
                               "memory.memsw.usage_in_bytes",
+                              nullptr,
+                              nullptr,
                               "memory.swappiness"};
+
+// The number in a group's file, where the hierarchy has that file;
+// kUnknown where not.
+uint64_t NumberInGroupFile(int dir, const char* name) {
+  return name == nullptr ? kUnknown : NumberInFile(dir, name);
+}
 
 // A group's memory.stat; nothing where it cannot be read whole.
 GroupStat ReadGroupStat(int dir) {
@@ -74,7 +95,7 @@ struct Bounds {
 // The swappiness of a group's reclaim: its own in v1, vm.swappiness in v2
 // (and in v1 where the group's cannot be read); above 0 where none can.
 bool MaySwap(int dir, const Hierarchy& hierarchy, const MachineMemory& machine) {
-  uint64_t swappiness = hierarchy.swappiness == nullptr ? kUnknown : NumberInFile(dir, hierarchy.swappiness);
+  uint64_t swappiness = NumberInGroupFile(dir, hierarchy.swappiness);
   if (swappiness == kUnknown) swappiness = machine.swappiness;
   return swappiness != 0;
 }
@@ -92,6 +113,49 @@ int OpenGroupFolder(int dir, std::string_view name) {
   return openat(dir, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// The file cache of the group at dir that its memory.min keeps from the
+// reclaim of the groups above it: of the usage the kernel reclaims no more
+// than what lies above the group's protection (the lesser of memory.min and
+// memory.current), and runs the OOM killer instead; the cache left when
+// all that is cache. A memory.stat that cannot be read counts as all cache.
+uint64_t ProtectedCache(int dir, const Hierarchy& hierarchy) {
+  uint64_t floor = NumberInFile(dir, hierarchy.protection);
+  if (floor == kUnknown && faccessat(dir, hierarchy.protection, F_OK, 0) == 0) floor = kUnknown - 1;  // "max"
+  if (floor == 0 || floor == kUnknown) return 0;
+  const uint64_t usage = NumberInFile(dir, hierarchy.usage);
+  const uint64_t protection = std::min(floor, usage);
+  GroupStat stat;
+  const uint64_t cache =
+      ParseFileLines("memory.stat", dir, stat, ParseMemoryStatLine) ? std::min(stat.file, usage) : protection;
+  if (usage == kUnknown) return std::min(cache, protection);
+  const uint64_t reclaimable = usage - protection;
+  return cache > reclaimable ? cache - reclaimable : 0;
+}
+
+// The cache that the children of the group at dir protect from its
+// reclaim, but the child on the process's path, whose protection takes in
+// the list's own pages.
+uint64_t ProtectedCacheOfOthers(int dir, std::string_view onPath, const Hierarchy& hierarchy) {
+  const int listed = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return 0;
+  DIR* const folder = fdopendir(listed);
+  if (folder == nullptr) {
+    close(listed);
+    return 0;
+  }
+  uint64_t protectedCache = 0;
+  for (const dirent* entry; (entry = readdir(folder)) != nullptr;) {
+    const std::string_view name = entry->d_name;
+    if (name == onPath || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) continue;
+    const int child = OpenGroupFolder(dir, name);
+    if (child < 0) continue;
+    protectedCache = AddCapped(protectedCache, ProtectedCache(child, hierarchy));
+    close(child);
+  }
+  closedir(folder);
+  return protectedCache;
+}
+
 // The room under the limits of the group at path in the hierarchy and of
 // the groups above it that are mounted, found through mount, and under the
 // machine's available memory and the swap the group may use; kUnknown
@@ -107,45 +171,59 @@ uint64_t HierarchyRoom(const GroupMount* mount, const Hierarchy& hierarchy, std:
   // The walk goes down from the group mounted, a folder at a time, so that
   // no path is ever longer than a group's name.
   Bounds bounds;
-  while (dir >= 0) {
+  uint64_t available = machine.available;
+  for (bool top = true; dir >= 0; top = false) {
+    while (below.starts_with('/')) below.remove_prefix(1);
+    const std::string_view next = TakeField(below, '/');  // empty at the process's own group
     const GroupStat stat = ReadGroupStat(dir);
-    const uint64_t cache = hierarchy.unified ? stat.file : stat.totalFile;
+    uint64_t cache = hierarchy.unified ? stat.file : stat.totalFile;
     const uint64_t usage = NumberInFile(dir, hierarchy.usage);
     const uint64_t swapUsage = NumberInFile(dir, hierarchy.swapUsage);
     const bool maySwap = MaySwap(dir, hierarchy, machine);
-    uint64_t limit = NumberInFile(dir, hierarchy.limit);
-    if (hierarchy.high != nullptr) limit = std::min(limit, NumberInFile(dir, hierarchy.high));
+    uint64_t limit = std::min(NumberInFile(dir, hierarchy.limit), NumberInGroupFile(dir, hierarchy.high));
+    // The other children's protection keeps their cache from the reclaim
+    // under this group's limit, and at the hierarchy's root (which has no
+    // limit files) the top-level groups' from the machine's.
+    if (hierarchy.protection != nullptr) {
+      const uint64_t protectedCache = ProtectedCacheOfOthers(dir, next, hierarchy);
+      cache -= std::min(cache, protectedCache);
+      if (top && faccessat(dir, hierarchy.limit, F_OK, 0) != 0 && available != kUnknown) {
+        available -= std::min(available, protectedCache);
+      }
+    }
     bounds.AddMemoryLimit(RoomUnder(limit, cache, usage), maySwap);
     // Where the kernel does not account swap to groups, no group has swap
     // files, and the group may swap all the machine's free swap; where it
     // does, every group's swap room binds, among them that of the nearest
     // group with memory files, where the memory is charged when the
     // process's own group has none.
-    bounds.swap = std::min(bounds.swap, RoomUnder(NumberInFile(dir, hierarchy.swapLimit),
-                                                  hierarchy.unified ? 0 : cache, swapUsage));
+    const uint64_t swapLimit =
+        std::min(NumberInFile(dir, hierarchy.swapLimit), NumberInGroupFile(dir, hierarchy.swapHigh));
+    bounds.swap = std::min(bounds.swap, RoomUnder(swapLimit, hierarchy.unified ? 0 : cache, swapUsage));
+    // A group whose pages may go to zswap alone swaps none of the list's,
+    // which do not compress; nor do the groups below it.
+    if (NumberInGroupFile(dir, hierarchy.zswapWriteback) == 0) bounds.swap = 0;
     if (!hierarchy.unified) {
       bounds.AddMemoryLimit(RoomUnder(stat.hierarchicalLimit, cache, usage), maySwap);
       bounds.swap = std::min(bounds.swap, RoomUnder(stat.hierarchicalSwapLimit, cache, swapUsage));
     }
-    while (below.starts_with('/')) below.remove_prefix(1);
-    const std::string_view name = TakeField(below, '/');
-    if (name.empty()) {
+    if (next.empty()) {
       close(dir);
       break;
     }
     // A v1 group that does not account its children's memory as its own,
     // and those above it, do not bind them.
     if (!hierarchy.unified && NumberInFile(dir, "memory.use_hierarchy") == 0) bounds = {};
-    const int next = OpenGroupFolder(dir, name);
+    const int child = OpenGroupFolder(dir, next);
     close(dir);
-    dir = next;
+    dir = child;
   }
   // The swap that the group may use: the machine's free swap, within the
   // swap limits (v1's limits of memory and swap together bound the whole
   // room instead).
   const uint64_t swap = hierarchy.unified ? std::min(bounds.swap, machine.swapFree) : machine.swapFree;
   const uint64_t room =
-      std::min({AddCapped(machine.available, swap), bounds.notSwapping, AddCapped(bounds.swapping, swap)});
+      std::min({AddCapped(available, swap), bounds.notSwapping, AddCapped(bounds.swapping, swap)});
   return hierarchy.unified ? room : std::min(room, bounds.swap);
 }
 
@@ -154,11 +232,13 @@ uint64_t HierarchyRoom(const GroupMount* mount, const Hierarchy& hierarchy, std:
 uint64_t ControlGroupRoom(const MemorySources& sources, const MachineMemory& machine) {
   ProcessGroups groups;
   if (!ParseFileLines(sources.cgroup, AT_FDCWD, groups, ParseCgroupLine)) groups = {};
-  if (!groups.unified.named && !groups.memory.named) return kUnknown;
   // The mounts of both hierarchies, found in one reading of the table.
+  // Where the process's v2 group cannot be named, a cgroup2 mount of the
+  // root "/" holds its files at its top all the same: a container's own
+  // cgroup namespace mounted, or the host's root, which has no limits.
   MountSearch search;
-  search.unified.sought = groups.unified.named;
-  search.unified.path = groups.unified.View();
+  search.unified.sought = true;
+  search.unified.path = groups.unified.named ? groups.unified.View() : "/";
   search.memory.sought = groups.memory.named;
   search.memory.path = groups.memory.View();
   if (!ParseFileLines(sources.mountinfo, AT_FDCWD, search, ParseMountinfoLine)) {

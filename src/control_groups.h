@@ -19,15 +19,22 @@
 //   drops before it runs out (the active and inactive file lists of
 //   memory.stat), no more than the usage. A usage that cannot be read
 //   counts as none: the room is never more than the limit.
+// - Of that cache, none is room that the group's other children protect
+//   with memory.min (v2), below which the kernel never reclaims them; nor,
+//   of the machine's available memory, what the other top-level groups
+//   protect, where the mount shows the hierarchy's root.
 // - To that is added the swap the group may still use, where the
 //   swappiness of the group's reclaim is above 0 (v2: vm.swappiness; v1:
 //   the group's memory.swappiness): at swappiness 0 the kernel reclaims
 //   only file pages under a group's limit.
 // - The swap it may use is the machine's free swap, no more than the swap
-//   room of every group (v2: memory.swap.max less memory.swap.current) that
-//   has swap files, among them the nearest group with memory files, where
-//   the memory is charged when the process's own group has none. Where the
-//   kernel does not account swap to groups no group has them, and the
+//   room of every group (v2: the lower of memory.swap.max and
+//   memory.swap.high, past which the kernel throttles the group, less
+//   memory.swap.current) that has swap files, among them the nearest group
+//   with memory files, where the memory is charged when the process's own
+//   group has none; none below a group whose memory.zswap.writeback is 0,
+//   whose pages go to zswap alone, where the list's do not compress. Where
+//   the kernel does not account swap to groups no group has them, and the
 //   group may swap all of it. v1 bounds memory and swap together by
 //   memory.memsw.limit_in_bytes (and hierarchical_memsw_limit) less
 //   memory.memsw.usage_in_bytes, plus the file cache.
@@ -37,7 +44,8 @@
 // A v1 group whose memory.use_hierarchy is 0 does not bind the groups below
 // it, nor do the groups above it. The groups are found through the mount of
 // each hierarchy whose root holds them, which no later mount at the same
-// place covers.
+// place covers; where the process's v2 group cannot be named, through a
+// cgroup2 mount of the root "/", at its top.
 uint64_t ControlGroupRoom(const MemorySources& sources, const MachineMemory& machine);
 
 #endif  // DICE_CONTROL_GROUPS_H

@@ -108,6 +108,88 @@ KernelFiles V2Group(const std::string& path, const std::string& meminfo, KernelF
   return files;
 }
 
+// The kernel never reclaims a group's memory below its effective memory.min
+// (systemd's MemoryMin=, Kubernetes' memory QoS): of the cache that other
+// groups protect, none is room, under a limit above them or on the
+// machine, where the top-level groups can be seen. A group's memory.low is
+// only a preference, and its cache is room.
+TEST(MemoryRoomRulesTest, CountsNoCacheThatOtherGroupsProtect) {
+  const auto topLevel = [](const char* protection, uint64_t cache) {
+    return V2Group("/user.slice/app", Meminfo(4 * kGiB),
+                   {{"unified/db.slice/" + std::string(protection), Bytes(2 * kGiB)},
+                    {"unified/db.slice/memory.current", Bytes(2 * kGiB)},
+                    {"unified/db.slice/memory.stat", "anon " + std::to_string(2 * kGiB - cache) +
+                                                         "\nactive_file " + std::to_string(cache) + "\n"},
+                    {"unified/user.slice/app/memory.current", Bytes(0)}});
+  };
+  // A pod of 4 GiB, full, 2 GiB of it cache; its database, under
+  // memory.min 1 GiB, uses 1.5 GiB, all cache, so that 1 GiB of it is kept.
+  const auto pod = [](const char* siblingStat) {
+    return V2Group("/pod/app", Meminfo(16 * kGiB),
+                   {{"unified/pod/memory.max", Bytes(4 * kGiB)},
+                    {"unified/pod/memory.current", Bytes(4 * kGiB)},
+                    {"unified/pod/memory.stat", "active_file " + std::to_string(2 * kGiB) + "\n"},
+                    {"unified/pod/db/memory.min", Bytes(kGiB)},
+                    {"unified/pod/db/memory.current", Bytes(1536 * kMiB)},
+                    {"unified/pod/db/memory.stat", siblingStat},
+                    {"unified/pod/app/memory.current", Bytes(0)}});
+  };
+  const std::string allCache = "active_file " + std::to_string(1536 * kMiB) + "\n";
+  const std::string allAnon = "anon " + std::to_string(1536 * kMiB) + "\nactive_file 0\n";
+  ExpectLists({
+      {"the machine: 2 GiB of its cache protected by a top-level group", topLevel("memory.min", 2 * kGiB),
+       1536 * kMiB, true},
+      {"the machine: 2 GiB of its cache protected by a top-level group, a list of 4 GiB",
+       topLevel("memory.min", 2 * kGiB), 4 * kGiB, false},
+      {"the machine: the top-level group protects memory that is not cache", topLevel("memory.min", 0),
+       4 * kGiB, true},
+      {"the machine: memory.low protects nothing", topLevel("memory.low", 2 * kGiB), 4 * kGiB, true},
+      {"a pod with a protected sibling: a list within what is left", pod(allCache.c_str()), 768 * kMiB, true},
+      {"a pod with a protected sibling: a list of 2 GiB", pod(allCache.c_str()), 2 * kGiB, false},
+      {"a pod with a sibling that protects memory that is not cache", pod(allAnon.c_str()), 1536 * kMiB,
+       true},
+  });
+}
+
+// A group whose memory.zswap.writeback is 0 (systemd's
+// MemoryZSwapWriteback=no), or whose ancestor's is, writes no page to a
+// swap device, and the list's pages do not compress: it has no swap room.
+TEST(MemoryRoomRulesTest, CountsNoSwapWhereZswapMayNotWriteBack) {
+  const auto job = [](const char* writeback, const std::string& at) {
+    return V2Group("/pod/job", Meminfo(16 * kGiB, 8 * kGiB),
+                   {{"unified/pod/job/memory.max", Bytes(kGiB)},
+                    {"unified/pod/job/memory.current", Bytes(0)},
+                    {"unified/pod/job/memory.swap.max", "max\n"},
+                    {"unified/pod/job/memory.swap.current", Bytes(0)},
+                    {"unified/" + at + "/memory.zswap.writeback", writeback}});
+  };
+  ExpectLists({
+      {"writeback on: the list may swap", job("1\n", "pod/job"), 3 * kGiB, true},
+      {"writeback off in the group", job("0\n", "pod/job"), 3 * kGiB, false},
+      {"writeback off above the group", job("0\n", "pod"), 3 * kGiB, false},
+      {"writeback off: the memory limit still", job("0\n", "pod/job"), 768 * kMiB, true},
+  });
+}
+
+// Past memory.swap.high the kernel throttles a group's allocations without
+// end: each level's swap is bound by the lower of memory.swap.max and
+// memory.swap.high.
+TEST(MemoryRoomRulesTest, BindsTheSwapByMemorySwapHigh) {
+  const auto job = [](const std::string& at) {
+    return V2Group("/pod/job", Meminfo(16 * kGiB, 8 * kGiB),
+                   {{"unified/pod/job/memory.max", Bytes(kGiB)},
+                    {"unified/pod/job/memory.current", Bytes(0)},
+                    {"unified/pod/job/memory.swap.max", "max\n"},
+                    {"unified/pod/job/memory.swap.current", Bytes(0)},
+                    {"unified/" + at + "/memory.swap.high", Bytes(512 * kMiB)}});
+  };
+  ExpectLists({
+      {"within the group's swap.high", job("pod/job"), 1280 * kMiB, true},
+      {"past the group's swap.high", job("pod/job"), 2 * kGiB, false},
+      {"past its parent's", job("pod"), 2 * kGiB, false},
+  });
+}
+
 // v2's memory.stat is flushed a while later: right after a large file is
 // deleted it can tell more cache than the group uses. No more than the
 // usage is reclaimable.
@@ -149,6 +231,34 @@ TEST(MemoryRoomRulesTest, ReadsANumberFileToItsEnd) {
   ExpectLists({
       {"a limit after 100 zeros: a list within it", files, 512 * kMiB, true},
       {"a limit after 100 zeros: a list past it", files, 2 * kGiB, false},
+  });
+}
+
+// Where the process's group cannot be named (/proc/self/cgroup unreadable
+// or empty), a cgroup2 mount of the root "/" (a container's own cgroup
+// namespace) still holds its group's files at its top; a carriage return
+// ends a line of /proc/self/cgroup.
+TEST(MemoryRoomRulesTest, FindsTheGroupWhereItCannotBeNamed) {
+  const KernelFiles container = {{"meminfo", Meminfo(16 * kGiB)},
+                                 {"mountinfo", kUnifiedMount},
+                                 {"unified/memory.max", Bytes(kGiB)},
+                                 {"unified/memory.current", Bytes(0)},
+                                 {"unified/job/memory.max", Bytes(kGiB / 2)},
+                                 {"unified/job/memory.current", Bytes(0)}};
+  const auto with = [&](const std::string& cgroup) {
+    KernelFiles files = container;
+    files.emplace_back("cgroup", cgroup);
+    return files;
+  };
+  ExpectLists({
+      {"no group list: a list within the top's limit", container, 768 * kMiB, true},
+      {"no group list: a list past it", container, 2 * kGiB, false},
+      {"an empty group list", with(""), 2 * kGiB, false},
+      {"a relative path", with("0::job\n"), 2 * kGiB, false},
+      {"carriage returns and line feeds: a list within the group's limit", with("0::/job\r\n"), 384 * kMiB,
+       true},
+      {"carriage returns and line feeds: a list past it", with("0::/job\r\n"), 768 * kMiB, false},
+      {"carriage returns alone", with("1:name=systemd:/\r0::/job\r"), 768 * kMiB, false},
   });
 }
 
