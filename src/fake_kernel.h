@@ -4,7 +4,11 @@
 // For the tests and the fuzzer: the kernel's files about memory, laid out
 // in a scratch folder of their own, and the sources that name them there. A
 // file not written does not exist, but vm.swappiness, which is 60 unless
-// written.
+// written. sysinfo(2) and get_mempolicy(2) answer from the files "sysinfo"
+// (free memory, buffers and free swap in units, and the unit's bytes:
+// "1024 0 0 4096") and "mempolicy" (the mode and its list of nodes, as a
+// number and a list: "2 0-1"), and fail where those are not written. One
+// fake kernel answers them at a time: the last made.
 //
 // Where the environment names a folder in DICE_FUZZ_CORPUS, each fake
 // kernel leaves there the files written to it, as an input of the kernel
@@ -19,10 +23,13 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "kernel_figures.h"
+#include "machine_memory_text.h"
 #include "memory_room.h"
 #include "scratch_folder.h"
 
@@ -53,8 +60,12 @@ inline std::string FileSetText(const KernelFiles& files) {
 
 class FakeKernel {
  public:
-  FakeKernel() { Write("swappiness", "60\n"); }
+  FakeKernel() {
+    answering_ = this;
+    Write("swappiness", "60\n");
+  }
   ~FakeKernel() {
+    if (answering_ == this) answering_ = nullptr;
     const char* const corpus = std::getenv("DICE_FUZZ_CORPUS");
     if (corpus == nullptr) return;
     const std::string text = FileSetText(written_);
@@ -89,10 +100,12 @@ class FakeKernel {
   // The whole path of path below the folder.
   std::string PathOf(const std::string& path) const { return scratch_.Path() + "/" + path; }
 
-  // The sources: the files of those names below the folder, and the folder
-  // "nodes" for the NUMA nodes.
+  // The sources: the files of those names below the folder, the folder
+  // "nodes" for the NUMA nodes, and the answers of sysinfo(2) and
+  // get_mempolicy(2).
   MemorySources Sources() {
-    const char* const names[] = {"meminfo", "swaps", "swappiness", "status", "nodes", "mountinfo", "cgroup"};
+    const char* const names[] = {"meminfo", "swaps",     "swappiness", "status",
+                                 "nodes",   "mountinfo", "cgroup",     "arcstats"};
     for (size_t i = 0; i < std::size(names); ++i) paths_[i] = PathOf(names[i]);
     return {.meminfo = paths_[0].c_str(),
             .swaps = paths_[1].c_str(),
@@ -100,12 +113,53 @@ class FakeKernel {
             .status = paths_[3].c_str(),
             .nodes = paths_[4].c_str(),
             .mountinfo = paths_[5].c_str(),
-            .cgroup = paths_[6].c_str()};
+            .cgroup = paths_[6].c_str(),
+            .arcstats = paths_[7].c_str(),
+            .systemInfo = SystemInfo,
+            .memoryPolicy = MemoryPolicy};
   }
 
  private:
+  // The first line of the file name of the fake kernel that answers;
+  // false where there is no such file.
+  static bool AnswerIn(const char* name, std::string& text) {
+    if (answering_ == nullptr) return false;
+    std::ifstream file(answering_->PathOf(name));
+    if (!file) return false;
+    std::getline(file, text);
+    return true;
+  }
+
+  static int SystemInfo(struct sysinfo* info) {
+    std::string text;
+    if (!AnswerIn("sysinfo", text)) return -1;
+    std::string_view words = text;
+    *info = {};
+    info->freeram = static_cast<unsigned long>(NumberAt(TakeWord(words)));
+    info->bufferram = static_cast<unsigned long>(NumberAt(TakeWord(words)));
+    info->freeswap = static_cast<unsigned long>(NumberAt(TakeWord(words)));
+    info->mem_unit = static_cast<unsigned>(NumberAt(TakeWord(words)));
+    return 0;
+  }
+
+  static long MemoryPolicy(int* mode, unsigned long* nodeMask, unsigned long maxNode) {
+    std::string text;
+    NodeSet nodes;
+    if (!AnswerIn("mempolicy", text)) return -1;
+    std::string_view words = text;
+    *mode = static_cast<int>(NumberAt(TakeWord(words)));
+    if (!ParseNodeList(words, nodes)) nodes = {};
+    constexpr size_t kLongBits = 8 * sizeof(unsigned long);
+    for (size_t node = 0; node + 1 < maxNode && node < kMaxNodes; ++node) {
+      if (node % kLongBits == 0) nodeMask[node / kLongBits] = 0;
+      if (nodes.Holds(node)) nodeMask[node / kLongBits] |= 1UL << (node % kLongBits);
+    }
+    return 0;
+  }
+
+  inline static FakeKernel* answering_ = nullptr;
   ScratchFolder scratch_;
-  std::string paths_[7];
+  std::string paths_[8];
   KernelFiles written_;
 };
 

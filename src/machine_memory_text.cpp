@@ -14,6 +14,7 @@ void ParseMeminfoLine(std::string_view line, MemoryFigures& figures) {
   if (name == "MemFree") figures.free = bytes;
   if (name == "Buffers") figures.buffers = bytes;
   if (name == "Cached") figures.cached = bytes;
+  if (name == "Shmem") figures.shmem = bytes;
   if (name == "Active(file)") figures.activeFile = bytes;
   if (name == "Inactive(file)") figures.inactiveFile = bytes;
   if (name == "SwapFree") figures.swapFree = bytes;
@@ -35,6 +36,18 @@ void ParseSwapsLine(std::string_view line, uint64_t& freeInMemory) {
   if (KeepsSwapInMemory(device) && size != kUnknown && used != kUnknown && used <= size) {
     freeInMemory = AddCapped(freeInMemory, KibibytesInBytes(size - used));
   }
+}
+
+void ParseArcstatsLine(std::string_view line, ArcFigures& figures) {
+  const std::string_view name = TakeWord(line);
+  TakeWord(line);  // the type
+  const uint64_t bytes = NumberAt(TakeWord(line));
+  if (name == "size") figures.size = bytes;
+  if (name == "c_min") figures.floor = bytes;
+}
+
+void NodeSet::KeepOnly(const NodeSet& other) {
+  for (size_t i = 0; i < std::size(words); ++i) words[i] &= other.words[i];
 }
 
 bool NodeSet::HoldsBeyond(const NodeSet& other) const {

@@ -19,6 +19,7 @@ struct MemoryFigures {
   uint64_t free = kUnknown;          // MemFree
   uint64_t buffers = kUnknown;       // Buffers
   uint64_t cached = kUnknown;        // Cached
+  uint64_t shmem = kUnknown;         // Shmem: tmpfs and shared memory, in Cached
   uint64_t activeFile = kUnknown;    // Active(file)
   uint64_t inactiveFile = kUnknown;  // Inactive(file)
   uint64_t swapFree = kUnknown;      // SwapFree
@@ -36,6 +37,18 @@ void ParseMeminfoLine(std::string_view line, MemoryFigures& figures);
 // nothing.
 void ParseSwapsLine(std::string_view line, uint64_t& freeInMemory);
 
+// The figures of ZFS's cache (ARC) in /proc/spl/kstat/zfs/arcstats, in
+// bytes; kUnknown where not told. OpenZFS shrinks it under pressure down to
+// its floor, and the kernel does not count it in MemAvailable.
+struct ArcFigures {
+  uint64_t size = kUnknown;   // size
+  uint64_t floor = kUnknown;  // c_min
+};
+
+// Takes the figure of a line of arcstats: "size  4  8589934592" (its name,
+// type and value).
+void ParseArcstatsLine(std::string_view line, ArcFigures& figures);
+
 // A set of NUMA nodes, by their numbers, a bit each; a machine with more is
 // taken as one without a bound by node. (Plain words, not std::bitset,
 // whose checked members bring in the C++ library, which dice does without.)
@@ -47,6 +60,8 @@ struct NodeSet {
   bool Holds(size_t node) const { return (words[node / 64] >> (node % 64) & 1) != 0; }
   // Whether it holds a node that other does not.
   bool HoldsBeyond(const NodeSet& other) const;
+  // Keeps only the nodes that other holds too.
+  void KeepOnly(const NodeSet& other);
 };
 
 // Reads a list of nodes such as "0-3,8", with blanks around it, into nodes;

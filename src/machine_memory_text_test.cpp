@@ -28,8 +28,16 @@ TEST(MachineMemoryTextTest, ParsesMeminfo) {
        "MemTotal:       24000000 kB\nMemFree:         2000000 kB\nMemAvailable:    3000000 kB\n"
        "Buffers:           10240 kB\nCached:            40960 kB\nSwapCached:          512 kB\n"
        "Active(file):      20480 kB\nInactive(file):    16384 kB\nSwapTotal:       1000000 kB\n"
-       "SwapFree:         999000 kB\nHugePages_Total:       0\n",
-       {KiB(3000000), KiB(2000000), KiB(10240), KiB(40960), KiB(20480), KiB(16384), KiB(999000)}},
+       "SwapFree:         999000 kB\nShmem:              4096 kB\nShmemHugePages:        0 kB\n"
+       "HugePages_Total:       0\n",
+       {.available = KiB(3000000),
+        .free = KiB(2000000),
+        .buffers = KiB(10240),
+        .cached = KiB(40960),
+        .shmem = KiB(4096),
+        .activeFile = KiB(20480),
+        .inactiveFile = KiB(16384),
+        .swapFree = KiB(999000)}},
       {"none of the figures", "MemTotal: 24000000 kB\nSwapTotal: 0 kB\n", {}},
       {"a figure without its number", "MemAvailable: kB\nMemFree:\n", {}},
       {"tabs, carriage returns, no line feed at the end",
@@ -52,6 +60,7 @@ TEST(MachineMemoryTextTest, ParsesMeminfo) {
     EXPECT_EQ(figures.free, c.figures.free) << c.what;
     EXPECT_EQ(figures.buffers, c.figures.buffers) << c.what;
     EXPECT_EQ(figures.cached, c.figures.cached) << c.what;
+    EXPECT_EQ(figures.shmem, c.figures.shmem) << c.what;
     EXPECT_EQ(figures.activeFile, c.figures.activeFile) << c.what;
     EXPECT_EQ(figures.inactiveFile, c.figures.inactiveFile) << c.what;
     EXPECT_EQ(figures.swapFree, c.figures.swapFree) << c.what;
@@ -88,6 +97,30 @@ TEST(MachineMemoryTextTest, CountsTheFreeSwapKeptInMemory) {
     uint64_t freeInMemory = 0;
     ParseTextLines(c.text, freeInMemory, ParseSwapsLine);
     EXPECT_EQ(freeInMemory, c.freeInMemory) << c.what;
+  }
+}
+
+TEST(MachineMemoryTextTest, ParsesZfsCacheFigures) {
+  const struct {
+    const char* what;
+    std::string text;
+    uint64_t size;
+    uint64_t floor;
+  } cases[] = {
+      {"OpenZFS's lines",
+       "13 1 0x01 147 39984 4917538443 4331247287693\nname                            type data\n"
+       "hits                            4    123456\nsize                            4    8589934592\n"
+       "c_min                           4    1073741824\nc_max                           4    17179869184\n",
+       8589934592, 1073741824},
+      {"no floor", "size 4 1024\n", 1024, kUnknown},
+      {"figures that are not numbers", "size 4 many\nc_min 4\n", kUnknown, kUnknown},
+      {"names that only begin like theirs", "size_max 4 1\nc_min_x 4 2\n", kUnknown, kUnknown},
+  };
+  for (const auto& c : cases) {
+    ArcFigures figures;
+    ParseTextLines(c.text, figures, ParseArcstatsLine);
+    EXPECT_EQ(figures.size, c.size) << c.what;
+    EXPECT_EQ(figures.floor, c.floor) << c.what;
   }
 }
 

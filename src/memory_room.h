@@ -1,11 +1,19 @@
 #ifndef DICE_MEMORY_ROOM_H
 #define DICE_MEMORY_ROOM_H
 
+#include <sys/sysinfo.h>
+
 #include <cstdint>
 
+// The task's memory policy, as get_mempolicy(2) tells it: its mode (with
+// its flags) and, in nodeMask, the nodes of maxNode bits; -1 where it
+// cannot be told.
+long TaskMemoryPolicy(int* mode, unsigned long* nodeMask, unsigned long maxNode);
+
 // Where the kernel tells of memory: its figures, the swap devices, the
-// process's mounts, control groups and NUMA nodes. The tests give files of
-// their own.
+// process's mounts, control groups, NUMA nodes and memory policy, ZFS's
+// cache, and sysinfo(2) where /proc hides the figures. The tests give
+// files and answers of their own.
 struct MemorySources {
   const char* meminfo = "/proc/meminfo";
   const char* swaps = "/proc/swaps";
@@ -14,6 +22,9 @@ struct MemorySources {
   const char* nodes = "/sys/devices/system/node";
   const char* mountinfo = "/proc/self/mountinfo";
   const char* cgroup = "/proc/self/cgroup";
+  const char* arcstats = "/proc/spl/kstat/zfs/arcstats";  // ZFS's cache (ARC), where there is one
+  int (*systemInfo)(struct sysinfo* info) = sysinfo;
+  long (*memoryPolicy)(int* mode, unsigned long* nodeMask, unsigned long maxNode) = TaskMemoryPolicy;
 };
 
 // The bytes of memory that this process can still take: the least of what

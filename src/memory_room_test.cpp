@@ -1,5 +1,7 @@
 #include "memory_room.h"
 
+#include <linux/mempolicy.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,6 +110,50 @@ KernelFiles V2Group(const std::string& path, const std::string& meminfo, KernelF
   return files;
 }
 
+// sysinfo(2)'s free memory, buffers and free swap, in pages of 4 KiB.
+std::string SystemInfo(uint64_t freeRam, uint64_t buffers, uint64_t freeSwap) {
+  return std::to_string(freeRam / 4096) + " " + std::to_string(buffers / 4096) + " " +
+         std::to_string(freeSwap / 4096) + " 4096\n";
+}
+
+// Where /proc hides meminfo, /proc/swaps and /proc/sys (systemd's
+// ProcSubset=pid), the room is what is free: what the NUMA nodes have free
+// and in their file cache, or else sysinfo(2)'s free memory and buffers,
+// and sysinfo's free swap; never its totals, which count memory in use and
+// huge-page pools.
+TEST(MemoryRoomRulesTest, WithoutMeminfoCountsWhatIsFree) {
+  const KernelFiles busyNodes = {
+      {"nodes/has_memory", "0-1\n"},
+      {"nodes/node0/meminfo", "Node 0 MemTotal: " + Kibibytes(8 * kGiB) + "\nNode 0 MemFree: " +
+                                  Kibibytes(512 * kMiB) + "\nNode 0 Active(file): " + Kibibytes(256 * kMiB) +
+                                  "\nNode 0 Inactive(file): " + Kibibytes(256 * kMiB) + "\n"},
+      {"nodes/node1/meminfo", "Node 1 MemFree: " + Kibibytes(kGiB) + "\n"},
+      {"sysinfo", SystemInfo(16 * kGiB, 0, 0)}};
+  const auto limited = [](uint64_t swapFree) {
+    return KernelFiles{{"sysinfo", SystemInfo(10 * kGiB, 0, swapFree)},
+                       {"mountinfo", kUnifiedMount},
+                       {"cgroup", "0::/job\n"},
+                       {"unified/job/memory.max", Bytes(kGiB)},
+                       {"unified/job/memory.current", Bytes(0)},
+                       {"unified/job/memory.swap.max", "max\n"},
+                       {"unified/job/memory.swap.current", Bytes(0)}};
+  };
+  ExpectLists({
+      {"the nodes' free memory and cache: a list within them", busyNodes, 1536 * kMiB, true},
+      {"the nodes' free memory and cache: 8 GiB on a busy machine", busyNodes, 8 * kGiB, false},
+      {"sysinfo's free memory and buffers: a list within them",
+       {{"sysinfo", SystemInfo(kGiB, kGiB, 0)}},
+       1536 * kMiB,
+       true},
+      {"sysinfo's free memory and buffers, not its total",
+       {{"sysinfo", SystemInfo(kGiB, kGiB, 0)}},
+       3 * kGiB,
+       false},
+      {"MemoryMax=1G with 4 GiB of free swap: a list that swaps", limited(4 * kGiB), 2 * kGiB, true},
+      {"MemoryMax=1G with 4 GiB of free swap: past the swap", limited(4 * kGiB), 6 * kGiB, false},
+  });
+}
+
 // The kernel never reclaims a group's memory below its effective memory.min
 // (systemd's MemoryMin=, Kubernetes' memory QoS): of the cache that other
 // groups protect, none is room, under a limit above them or on the
@@ -190,6 +236,51 @@ TEST(MemoryRoomRulesTest, BindsTheSwapByMemorySwapHigh) {
   });
 }
 
+// A memory policy that binds the task to some nodes (MPOL_BIND: numactl
+// --membind) bounds it by what those nodes have; the status's list shows
+// the cpuset's nodes, not the policy's. The other policies take memory from
+// every node at last.
+TEST(MemoryRoomRulesTest, BindsByTheNodesOfTheMemoryPolicy) {
+  const auto bound = [](const std::string& policy) {
+    return KernelFiles{{"meminfo", Meminfo(20 * kGiB)},
+                       {"status", "Name:\tdice\nMems_allowed_list:\t0-1\n"},
+                       {"nodes/has_memory", "0-1\n"},
+                       {"nodes/node0/meminfo", "Node 0 MemFree: " + Kibibytes(2 * kGiB) + "\n"},
+                       {"nodes/node1/meminfo", "Node 1 MemFree: " + Kibibytes(18 * kGiB) + "\n"},
+                       {"mempolicy", policy}};
+  };
+  ExpectLists({
+      {"MPOL_BIND to node 0: a list within it", bound("2 0\n"), 1536 * kMiB, true},
+      {"MPOL_BIND to node 0: a list past it", bound("2 0\n"), 4 * kGiB, false},
+      {"MPOL_BIND with static nodes", bound(std::to_string(MPOL_BIND | MPOL_F_STATIC_NODES) + " 0\n"),
+       4 * kGiB, false},
+      {"MPOL_BIND to both", bound("2 0-1\n"), 4 * kGiB, true},
+      {"MPOL_BIND with nodes relative to the cpuset's",
+       bound(std::to_string(MPOL_BIND | MPOL_F_RELATIVE_NODES) + " 0\n"), 4 * kGiB, true},
+      {"MPOL_PREFERRED", bound("1 0\n"), 4 * kGiB, true},
+      {"MPOL_INTERLEAVE", bound("3 0\n"), 4 * kGiB, true},
+      {"MPOL_PREFERRED_MANY", bound("5 0\n"), 4 * kGiB, true},
+      {"MPOL_DEFAULT", bound("0\n"), 4 * kGiB, true},
+  });
+}
+
+// ZFS's cache (ARC) is not in MemAvailable, and OpenZFS shrinks it under
+// pressure to its floor, c_min: what lies above the floor is room.
+TEST(MemoryRoomRulesTest, CountsZfsCacheAboveItsFloor) {
+  const auto arc = [](uint64_t size, uint64_t floor) {
+    return KernelFiles{{"meminfo", Meminfo(2 * kGiB)},
+                       {"arcstats",
+                        "13 1 0x01 123 33456 14637424567 1234567890123\nname  type  data\n"
+                        "hits  4  123456\nsize  4  " +
+                            std::to_string(size) + "\nc_min  4  " + std::to_string(floor) + "\n"}};
+  };
+  ExpectLists({
+      {"an ARC of 8 GiB above a floor of 1 GiB", arc(8 * kGiB, kGiB), 4 * kGiB, true},
+      {"an ARC of 8 GiB above a floor of 7 GiB", arc(8 * kGiB, 7 * kGiB), 4 * kGiB, false},
+      {"no ARC", {{"meminfo", Meminfo(2 * kGiB)}}, 4 * kGiB, false},
+  });
+}
+
 // v2's memory.stat is flushed a while later: right after a large file is
 // deleted it can tell more cache than the group uses. No more than the
 // usage is reclaimable.
@@ -259,6 +350,19 @@ TEST(MemoryRoomRulesTest, FindsTheGroupWhereItCannotBeNamed) {
        true},
       {"carriage returns and line feeds: a list past it", with("0::/job\r\n"), 768 * kMiB, false},
       {"carriage returns alone", with("1:name=systemd:/\r0::/job\r"), 768 * kMiB, false},
+  });
+}
+
+// Where the kernel does not tell MemAvailable (before 3.14), the page cache
+// is room but for Shmem (tmpfs, shared memory), which only swap can free.
+TEST(MemoryRoomRulesTest, CountsNoTmpfsAsRoomOnOldKernels) {
+  const KernelFiles files = {{"meminfo", "MemTotal: " + Kibibytes(16 * kGiB) +
+                                             "\nMemFree: " + Kibibytes(kGiB) +
+                                             "\nBuffers: 0 kB\nCached: " + Kibibytes(4 * kGiB) +
+                                             "\nSwapFree: 0 kB\nShmem: " + Kibibytes(3 * kGiB) + "\n"}};
+  ExpectLists({
+      {"free memory and the cache but tmpfs", files, 1536 * kMiB, true},
+      {"a list that would need the tmpfs", files, 3 * kGiB, false},
   });
 }
 
