@@ -83,9 +83,13 @@ void CheckMeminfo(std::string_view text) {
   MemoryFigures figures;
   ParseTextLines(text, figures, ParseMeminfoLine);
   const std::pair<const char*, uint64_t MemoryFigures::*> named[] = {
-      {"MemAvailable", &MemoryFigures::available},  {"MemFree", &MemoryFigures::free},
-      {"Buffers", &MemoryFigures::buffers},         {"Cached", &MemoryFigures::cached},
-      {"Active(file)", &MemoryFigures::activeFile}, {"Inactive(file)", &MemoryFigures::inactiveFile},
+      {"MemAvailable", &MemoryFigures::available},
+      {"MemFree", &MemoryFigures::free},
+      {"Buffers", &MemoryFigures::buffers},
+      {"Cached", &MemoryFigures::cached},
+      {"Shmem", &MemoryFigures::shmem},
+      {"Active(file)", &MemoryFigures::activeFile},
+      {"Inactive(file)", &MemoryFigures::inactiveFile},
       {"SwapFree", &MemoryFigures::swapFree}};
   for (const char* prefix : {"", "Node 7 "}) {
     std::string written;
@@ -158,6 +162,8 @@ void CheckParsers(std::string_view text) {
   ParseTextLines(text, freeInMemory, ParseSwapsLine);
   AllowedNodes allowed;
   ParseTextLines(text, allowed, ParseStatusLine);
+  ArcFigures arc;
+  ParseTextLines(text, arc, ParseArcstatsLine);
   ProcessGroups groups;
   ParseTextLines(text, groups, ParseCgroupLine);
   CheckGroups(text, groups);
@@ -208,22 +214,21 @@ bool ReadFile(const std::string& path, std::string& text) {
 // kUnknown where not.
 uint64_t ShortNumberIn(const std::string& path) {
   std::string text;
-  return ReadFile(path, text) && text.size() <= 64 ? NumberAt(text) : kUnknown;
+  return ReadFile(path, text) && text.size() <= kMaxNumberFile ? NumberAt(text) : kUnknown;
 }
 
-// The least of the v2 memory limits of the process's group and of those
-// above it, where the files set them plainly: the group named, the table's
-// one cgroup2 mount that of the root "/" at a path below the folder
-// written without escapes, and no later mount there. kUnknown where they do
-// not, or set none.
+// The least of the v2 memory limits of the process's group (the root
+// where it is not named) and of those above it, where the files set them
+// plainly: the table's one cgroup2 mount that of the root "/" at a path
+// below the folder written without escapes, and no later mount there.
+// kUnknown where they do not, or set none.
 uint64_t PlainGroupLimit(const std::string& folder) {
   std::string cgroup;
   std::string mountinfo;
-  if (!ReadFile(folder + "/cgroup", cgroup) || !ReadFile(folder + "/mountinfo", mountinfo)) return kUnknown;
+  if (!ReadFile(folder + "/mountinfo", mountinfo)) return kUnknown;
   ProcessGroups groups;
-  ParseTextLines(std::string_view(cgroup), groups, ParseCgroupLine);
-  if (!groups.unified.named) return kUnknown;
-  std::string_view path = groups.unified.View();
+  if (ReadFile(folder + "/cgroup", cgroup)) ParseTextLines(std::string_view(cgroup), groups, ParseCgroupLine);
+  std::string_view path = groups.unified.named ? groups.unified.View() : "/";
   for (std::string_view rest = path; !rest.empty();) {
     if (TakeField(rest, '/') == "..") return kUnknown;
   }
@@ -268,13 +273,26 @@ void CheckRoom(const KernelFiles& files) {
   for (const auto& [path, text] : files) {
     if (StaysBelow(path)) kernel.Write(path, text);
   }
-  const uint64_t room = MemoryRoom(kernel.Sources());
+  const MemorySources sources = kernel.Sources();
+  const uint64_t room = MemoryRoom(sources);
   const std::string folder = kernel.PathOf("");
   MemoryFigures meminfo;
   std::string text;
   if (ReadFile(folder + "meminfo", text)) ParseTextLines(std::string_view(text), meminfo, ParseMeminfoLine);
-  const uint64_t swap = meminfo.swapFree == kUnknown ? 0 : meminfo.swapFree;
-  Require(room <= AddCapped(meminfo.available, swap));
+  // The free swap: SwapFree, or else sysinfo's.
+  uint64_t swap = meminfo.swapFree;
+  struct sysinfo system {};
+  if (swap == kUnknown && sources.systemInfo(&system) == 0 && system.mem_unit != 0) {
+    swap =
+        system.freeswap > kUnknown / system.mem_unit ? kUnknown : uint64_t{system.freeswap} * system.mem_unit;
+  }
+  if (swap == kUnknown) swap = 0;
+  // ZFS's cache above its floor, which the machine's memory takes in.
+  ArcFigures arc;
+  if (ReadFile(folder + "arcstats", text)) ParseTextLines(std::string_view(text), arc, ParseArcstatsLine);
+  const uint64_t arcRoom =
+      arc.size != kUnknown && arc.floor != kUnknown && arc.size > arc.floor ? arc.size - arc.floor : 0;
+  Require(room <= AddCapped(AddCapped(meminfo.available, arcRoom), swap));
   Require(room <= AddCapped(PlainGroupLimit(folder.substr(0, folder.size() - 1)), swap));
 }
 
