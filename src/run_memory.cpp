@@ -1,7 +1,5 @@
 #include "run_memory.h"
 
-#include <sys/sysinfo.h>
-
 #include "line_writer.h"
 #include "memory_room.h"
 #include "value_list.h"
@@ -29,12 +27,9 @@ bool RunFitsInMemory(int64_t castAmount, int64_t dieSurfaces, const MemorySource
   // No machine holds half of 2^64 bytes; below that, the sum fits 64 bits.
   if (list > UINT64_MAX / 2) return false;
   const uint64_t needs = list + PageTablesOf(list) + ListLineMemory() + kRestOfRun;
+  // Where /proc hides the kernel's figures, the room is what sysinfo(2)
+  // tells is free, never its totals; where none of it can be told, the
+  // mapping alone decides.
   const uint64_t room = MemoryRoom(sources);
-  if (room != UINT64_MAX) return needs <= room;
-  // Where the kernel's files cannot be read (no /proc): the machine's
-  // memory and swap together.
-  struct sysinfo machine {};
-  if (sysinfo(&machine) != 0) return true;  // unknown: leave it to mmap
-  const uint64_t units = uint64_t{machine.totalram} + uint64_t{machine.totalswap};
-  return needs / machine.mem_unit <= units;
+  return room == UINT64_MAX || needs <= room;
 }

@@ -68,23 +68,32 @@ TEST_F(RunMemoryTest, NeverFitsAListPastWhat64BitsCount) {
   EXPECT_FALSE(RunFitsInMemory((int64_t{1} << 62) + 64, int64_t{1} << 32, Kernel(uint64_t{1} << 62)));
 }
 
-// Where none of the kernel's files can be read (no /proc), the bound is the
-// machine's memory and swap together, less what the run needs beside the
-// list: a list a mebibyte smaller than all of it is refused.
-TEST(RunMemoryWithoutKernelFilesTest, BoundsTheRunByAllMemory) {
-  struct sysinfo machine {};
-  ASSERT_EQ(sysinfo(&machine), 0);
-  const uint64_t total = (uint64_t{machine.totalram} + uint64_t{machine.totalswap}) * machine.mem_unit;
-  ASSERT_GT(total, uint64_t{64} << 20);
+// Where none of the kernel's files can be read (no /proc), the bound is
+// what sysinfo(2) tells is free, never its totals: here 1 GiB free of
+// 64 GiB of memory and swap.
+TEST(RunMemoryWithoutKernelFilesTest, BoundsTheRunByWhatIsFree) {
   const MemorySources nowhere{.meminfo = "/nonexistent/meminfo",
                               .swaps = "/nonexistent/swaps",
                               .swappiness = "/nonexistent/swappiness",
                               .status = "/nonexistent/status",
                               .nodes = "/nonexistent/nodes",
                               .mountinfo = "/nonexistent/mountinfo",
-                              .cgroup = "/nonexistent/cgroup"};
-  const uint64_t listBytes = total - (uint64_t{1} << 20);
-  EXPECT_FALSE(RunFitsInMemory(static_cast<int64_t>(listBytes / 4), int64_t{1} << 32, nowhere));
+                              .cgroup = "/nonexistent/cgroup",
+                              .arcstats = "/nonexistent/arcstats",
+                              .systemInfo =
+                                  [](struct sysinfo* info) {
+                                    *info = {};
+                                    info->totalram = 48UL << 18;  // pages of 4 KiB
+                                    info->totalswap = 16UL << 18;
+                                    info->freeram = 1UL << 18;
+                                    info->mem_unit = 4096;
+                                    return 0;
+                                  },
+                              .memoryPolicy = [](int* /*mode*/, unsigned long* /*nodeMask*/,
+                                                 unsigned long /*maxNode*/) -> long { return -1; }};
+  constexpr int64_t kWideDie = int64_t{1} << 32;  // four bytes a value
+  EXPECT_TRUE(RunFitsInMemory(int64_t{512} << 20 >> 2, kWideDie, nowhere));
+  EXPECT_FALSE(RunFitsInMemory(int64_t{2} << 30 >> 2, kWideDie, nowhere));
 }
 
 }  // namespace
