@@ -102,7 +102,7 @@ void UnpackBlock(const uint64_t* words, uint64_t* values) {
 // (inlined together into one function, GCC spilled them).
 template <typename Make, unsigned... Widths>
 constexpr auto TableOfWidths(Make make, std::integer_sequence<unsigned, Widths...> /*widths*/) {
-  return std::array{make.template operator()<Widths>()...};
+  return std::to_array({make.template operator()<Widths>()...});
 }
 template <unsigned Count, typename Make>
 constexpr auto TableByWidth(Make make) {
