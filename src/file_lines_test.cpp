@@ -41,7 +41,7 @@ TEST(FileLinesTest, ReadsEveryLineWhateverItsLength) {
   std::vector<std::string> manyLines;
   std::string manyLinesText;
   for (int i = 0; i < 3000; ++i) {  // 200 KiB, as a busy host's mount table
-    manyLines.push_back(std::to_string(i) + std::string(64, ' ') + "/sys/fs/cgroup");
+    manyLines.push_back(std::to_string(i).append(64, ' ').append("/sys/fs/cgroup"));
     manyLinesText += manyLines.back() + "\n";
   }
   const struct {
