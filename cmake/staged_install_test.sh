@@ -61,7 +61,7 @@ rm -rf "$work/stages/old"
 # after dice), stays: here the package database is a fake, which owns it.
 # A plain install goes where the build says: not for a build that puts the
 # completions in absolute folders (a distribution's), outside any prefix.
-absolute=$(sed -n 's/^DICE_\(ZSH\|FISH\)_COMPLETIONS_DIR:PATH=\(\/.*\)$/\2/p' "$build/CMakeCache.txt" | tr '\n' ' ')
+absolute=$(sed -n 's/^DICE_\(ZSH\|FISH\)_COMPLETIONS_DIR:[A-Z]*=\(\/.*\)$/\2/p' "$build/CMakeCache.txt" | tr '\n' ' ')
 if [ -n "$absolute" ]; then
   echo "no plain install: this build puts completions in ${absolute% }, outside any prefix"
 else
