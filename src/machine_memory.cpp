@@ -146,7 +146,7 @@ MachineMemory ReadMachineMemory(const MemorySources& sources) {
   const int nodesDir = open(sources.nodes, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   NodeSet withMemory;
   const bool nodesRead = nodesDir >= 0 && ReadNodeListFile(nodesDir, "has_memory", withMemory);
-  struct sysinfo system {};
+  struct sysinfo system = {};
   const bool systemRead = (meminfo.available == kUnknown || meminfo.swapFree == kUnknown) &&
                           sources.systemInfo(&system) == 0 && system.mem_unit != 0;
   uint64_t available = Available(meminfo);
