@@ -30,10 +30,26 @@
 namespace {
 
 const std::string kProgram = DICE_PROGRAM;
-// faketime's command line, with libfaketime preloaded directly
-// (tools/preload_faketime.sh): nothing that a killed run of faketime left
-// in /dev/shm can fail a run.
-const std::string kClockTool = DICE_CLOCK_TOOL;
+
+// How the build pins the program's clock at a second, with the tests' own
+// clock library (tools/pinned_clock.cpp), which shares nothing between
+// processes: "program LIBRARY", preloaded into the program (through the
+// emulator, for a program of another machine, whose own loader loads the
+// library built for it); "emulator LIBRARY", preloaded into the emulator
+// that runs a static program, whose calls for the program's clock go
+// through this machine's C library; or "none" and the reason why it
+// cannot be pinned.
+struct ClockPinning {
+  std::string into;    // "program", "emulator" or "none"
+  std::string detail;  // the library, or the reason
+};
+ClockPinning HowTheClockIsPinned() {
+  std::istringstream how(DICE_PINNED_CLOCK);
+  ClockPinning pinning;
+  how >> pinning.into >> std::ws;
+  std::getline(how, pinning.detail);
+  return pinning;
+}
 
 // The command that runs the program here (qemu-user and its options, for a
 // program built for another machine or linked statically), word by word;
@@ -59,10 +75,10 @@ struct Launch {
   PipeSignal pipeSignal = PipeSignal::kDefault;
   bool errorReaderGone = false;
   bool errorToFile = false;
-  bool noFileRoom = false;                // a file-size limit of 0 (ulimit -f 0)
-  rlim_t addressSpace = RLIM_INFINITY;    // the address-space limit (ulimit -v)
-  bool direct = false;                    // without the emulator, for a static program of this machine
-  std::optional<std::string> frozenTime;  // run with the clock frozen at this time
+  bool noFileRoom = false;              // a file-size limit of 0 (ulimit -f 0)
+  rlim_t addressSpace = RLIM_INFINITY;  // the address-space limit (ulimit -v)
+  bool direct = false;                  // without the emulator, for a static program of this machine
+  std::optional<int64_t> pinnedSecond;  // run with the clock stopped at this second since the epoch
   bool noArgumentVector = false;
   int readDelaySeconds = 0;  // how long the reader waits before it reads standard output
   int populateError = 0;     // where not 0, madvise(MADV_POPULATE_WRITE) fails with this error
@@ -123,18 +139,26 @@ Outcome RunDice(const Launch& launch) {
   }
   if (pipe(errPipe) != 0) std::abort();
 
+  const ClockPinning pinning = HowTheClockIsPinned();
+  const std::string pinnedSecond = launch.pinnedSecond ? std::to_string(*launch.pinnedSecond) : "";
   std::vector<std::string> words;
-  if (launch.frozenTime) words = {kClockTool, "-f", *launch.frozenTime};
   const std::vector<std::string> emulator = launch.direct ? std::vector<std::string>{} : EmulatorWords();
   const bool emulated = !emulator.empty();
+  // Whether the clock library is preloaded into the process started (the
+  // program, or the emulator), rather than by the emulator into the program.
+  const bool preloaded = launch.pinnedSecond && (!emulated || pinning.into == "emulator");
   if (emulated) {
-    // The emulator gives the program its argument 0, and keeps the clock
-    // tool's library, which is built for this machine, from the program.
-    // The kernel hands a program started with no argument vector at all a
+    // The emulator gives the program its argument 0, keeps a library
+    // preloaded into the emulator, which is built for this machine, from
+    // the program, and preloads into the program the one built for it. The
+    // kernel hands a program started with no argument vector at all a
     // single empty argument 0, and so does the emulator here.
-    words.insert(words.end(), emulator.begin(), emulator.end());
-    words.insert(words.end(),
-                 {"-U", "LD_PRELOAD", "-0", launch.noArgumentVector ? "" : launch.programName, kProgram});
+    words = emulator;
+    words.insert(words.end(), {"-U", "LD_PRELOAD"});
+    if (launch.pinnedSecond && pinning.into == "program") {
+      words.insert(words.end(), {"-E", "LD_PRELOAD=" + pinning.detail});
+    }
+    words.insert(words.end(), {"-0", launch.noArgumentVector ? "" : launch.programName, kProgram});
   } else {
     words.push_back(launch.programName);
   }
@@ -143,7 +167,7 @@ Outcome RunDice(const Launch& launch) {
   argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const std::string path = launch.frozenTime || emulated ? words.front() : kProgram;
+  const std::string path = emulated ? words.front() : kProgram;
 
   const pid_t child = fork();
   if (child == 0) {
@@ -183,8 +207,12 @@ Outcome RunDice(const Launch& launch) {
     // A library preloaded into the tests, such as a clock tool's that a
     // build under a shifted clock runs them with, would open files in the
     // program (taking a closed standard output's number) and answer for its
-    // clock: the program runs without it, and a frozen clock is the test's.
-    for (const char* name : {"LD_PRELOAD", "FAKETIME", "FAKETIME_SHARED"}) unsetenv(name);
+    // clock: the program runs without it, and a pinned clock is the test's.
+    for (const char* name : {"LD_PRELOAD", "FAKETIME", "FAKETIME_SHARED", "PINNED_CLOCK_SECOND"}) {
+      unsetenv(name);
+    }
+    if (launch.pinnedSecond) setenv("PINNED_CLOCK_SECOND", pinnedSecond.c_str(), 1);
+    if (preloaded) setenv("LD_PRELOAD", pinning.detail.c_str(), 1);
     if (launch.noArgumentVector && !emulated) {
       char* noArguments[] = {nullptr};
       execve(kProgram.c_str(), noArguments, environ);
@@ -608,13 +636,21 @@ TEST(DiceTest, SameSecondGivesTheSameThrows) {
   EXPECT_NE(RunDice(arguments).out, earlier.out);
 }
 
+// Why the program's clock cannot be pinned here; empty where it can.
+std::string WhyTheClockCannotBePinned() {
+#ifdef DICE_SANITIZED
+  return "clock tools cannot be preloaded into a sanitized program";
+#else
+  const ClockPinning pinning = HowTheClockIsPinned();
+  return pinning.into == "none" ? pinning.detail : "";
+#endif
+}
+
 // The throws of a past second replay exactly under a clock tool, as the
 // README tells users; the sequence for a seed must not change between
 // versions, or old replays would no longer match.
 TEST(DiceTest, ReplaysThePastSecondThatTheClockShows) {
-#ifdef DICE_SANITIZED
-  GTEST_SKIP() << "clock tools cannot be preloaded into a sanitized program";
-#endif
+  if (const std::string reason = WhyTheClockCannotBePinned(); !reason.empty()) GTEST_SKIP() << reason;
   const struct {
     std::vector<std::string> arguments;
     const char* out;
@@ -632,10 +668,10 @@ TEST(DiceTest, ReplaysThePastSecondThatTheClockShows) {
   for (const auto& c : cases) {
     Launch launch;
     launch.arguments = c.arguments;
-    launch.frozenTime = "2026-12-21 10:00:00";  // UTC
+    launch.pinnedSecond = 1797847200;  // 2026-12-21 10:00:00 UTC
     for (int run = 0; run < 2; ++run) {
       const Outcome outcome = RunDice(launch);
-      EXPECT_EQ(outcome.err, "") << "(is libfaketime installed?)";
+      EXPECT_EQ(outcome.err, "");
       EXPECT_EQ(outcome.out, c.out) << Shown(c.arguments);
     }
   }
@@ -645,20 +681,18 @@ TEST(DiceTest, ReplaysThePastSecondThatTheClockShows) {
 // would seed every run alike; each second must still give its own throws,
 // the same on every machine.
 TEST(DiceTest, SecondsPast2038StillGiveTheirOwnThrows) {
-#ifdef DICE_SANITIZED
-  GTEST_SKIP() << "clock tools cannot be preloaded into a sanitized program";
-#endif
+  if (const std::string reason = WhyTheClockCannotBePinned(); !reason.empty()) GTEST_SKIP() << reason;
   const struct {
-    const char* second;  // UTC
+    int64_t second;
     const char* lastLines;
   } cases[] = {
-      {"2040-06-01 12:00:00", "[10780 485856 16559 156167 823152]\n1492514\n"},
-      {"2040-06-01 12:00:01", "[329531 288597 471673 631645 603725]\n2325171\n"},
+      {2222164800, "[10780 485856 16559 156167 823152]\n1492514\n"},    // 2040-06-01 12:00:00 UTC
+      {2222164801, "[329531 288597 471673 631645 603725]\n2325171\n"},  // a second later
   };
   for (const auto& c : cases) {
     Launch launch;
     launch.arguments = {"-s", "1000000", "-t", "5"};
-    launch.frozenTime = c.second;
+    launch.pinnedSecond = c.second;
     EXPECT_EQ(RunDice(launch).out, std::string("1000000\n5\n1000000\n5\n") + c.lastLines) << c.second;
   }
 }

@@ -2,7 +2,7 @@
 # Runs the examples of the documents and compares what they print with what
 # the documents show, so that neither can change without the other:
 #
-#   docs/examples_test.sh [--emulator 'WORDS'] [--no-clock-tools] PROGRAM DOCUMENT...
+#   docs/examples_test.sh [--emulator 'WORDS' --pinned-clock 'HOW'] [--no-clock-tools] PROGRAM DOCUMENT...
 #
 # An example is a line "$ COMMAND" in a fenced block of a Markdown document
 # (or between .EX and .EE in the manual page's source), and the lines that
@@ -19,20 +19,29 @@
 # (one that changes with the second the run starts in, as the example run
 # at two pinned seconds shows) are the run's own: the lines must be the
 # same once each number is taken as any number. An example shown without
-# output must end with status 0. With --no-clock-tools (a sanitized
-# program, into which no clock tool can be preloaded) the examples that run
-# faketime, or whose output is made from the throws, are skipped.
+# output must end with status 0. The clock of a program under the emulator
+# is pinned as the build says (HOW, from its dice-pinned-clock). With
+# --no-clock-tools (a sanitized program, into which no clock tool can be
+# preloaded), or where the build can pin no clock, the examples that run
+# faketime, or whose output is made from the throws, are skipped, and the
+# last line says why.
 set -euo pipefail
 emulator=
-clock_tools=yes
+pinned_into= pinned_detail=
+unpinned=
 while [ $# -gt 0 ]; do
   case $1 in
     --emulator) emulator=$2; shift 2 ;;
-    --no-clock-tools) clock_tools=; shift ;;
+    --pinned-clock) read -r pinned_into pinned_detail <<<"$2"; shift 2 ;;
+    --no-clock-tools) unpinned="clock tools cannot be preloaded into a sanitized program"; shift ;;
     *) break ;;
   esac
 done
-[ $# -ge 2 ] || { echo "usage: docs/examples_test.sh [--emulator 'WORDS'] [--no-clock-tools] PROGRAM DOCUMENT..." >&2; exit 2; }
+[ $# -ge 2 ] || {
+  echo "usage: docs/examples_test.sh [--emulator 'WORDS' --pinned-clock 'HOW'] [--no-clock-tools] PROGRAM DOCUMENT..." >&2
+  exit 2
+}
+[ "$pinned_into" != none ] || unpinned=$pinned_detail
 program=$(realpath "$1")
 shift
 work=$(mktemp -d)
@@ -40,16 +49,34 @@ trap 'rm -rf "$work"' EXIT
 
 # dice on the path, named as typed, so that the usage text says "dice".
 mkdir "$work/bin" "$work/examples" "$work/run"
-# faketime too, with the same command line, through its library alone: what
-# an earlier run of the faketime command left in /dev/shm cannot fail them.
-ln -s "$(realpath "$(dirname "$0")/../tools/preload_faketime.sh")" "$work/bin/faketime"
 if [ -n "$emulator" ]; then
   # The emulator keeps a clock tool's library, built for this machine, out
-  # of the program, and gives it the argument 0 typed.
-  printf '#!/bin/sh\nexec %s -U LD_PRELOAD -0 dice %q "$@"\n' "$emulator" "$program" >"$work/bin/dice"
-  chmod +x "$work/bin/dice"
+  # of the program, and gives it the argument 0 typed. libfaketime cannot
+  # pin the clock of a program under it (qemu-user may be static, and the
+  # library is this machine's), so faketime's command line here puts its
+  # second in PINNED_CLOCK_SECOND, for the build's own clock library.
+  case $pinned_into in
+    program) pin='[ -z "${PINNED_CLOCK_SECOND:-}" ] || set -- -E "LD_PRELOAD=$library" "$@"' ;;
+    emulator) pin='[ -z "${PINNED_CLOCK_SECOND:-}" ] || export LD_PRELOAD="$library"' ;;
+    *) pin= ;;
+  esac
+  printf '#!/bin/sh\nlibrary=%q\nset -- -0 dice %q "$@"\n%s\nexec %s -U LD_PRELOAD "$@"\n' \
+    "$pinned_detail" "$program" "$pin" "$emulator" >"$work/bin/dice"
+  cat >"$work/bin/faketime" <<'EOF'
+#!/bin/sh
+[ "$#" -ge 3 ] && [ "$1" = -f ] || { echo "faketime: only -f TIME COMMAND... here" >&2; exit 2; }
+PINNED_CLOCK_SECOND=$(date -d "$2" +%s) || exit
+export PINNED_CLOCK_SECOND
+shift 2
+exec "$@"
+EOF
+  chmod +x "$work/bin/dice" "$work/bin/faketime"
 else
   ln -s "$program" "$work/bin/dice"
+  # faketime, with the same command line, through its library alone: what
+  # an earlier run of the faketime command left in /dev/shm cannot fail
+  # them.
+  ln -s "$(realpath "$(dirname "$0")/../tools/preload_faketime.sh")" "$work/bin/faketime"
 fi
 
 # Splits the documents into examples: N.command, N.shown and N.where.
@@ -123,7 +150,7 @@ same_kind_of_run() {
 
 # The output of an example run with the clock pinned at a second.
 pinned_run() {
-  (cd "$work/run" && PATH="$work/bin:$PATH" TZ=UTC timeout 120 env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED \
+  (cd "$work/run" && PATH="$work/bin:$PATH" TZ=UTC timeout 120 env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED -u PINNED_CLOCK_SECOND \
     faketime -f "$2" bash -c "$1") 2>&1
 }
 
@@ -141,14 +168,14 @@ failures=0 skipped=0
 for ((i = 1; i <= count; i++)); do
   command=$(cat "$work/examples/$i.command")
   where=$(cat "$work/examples/$i.where")
-  if [[ $command == *faketime* && -z $clock_tools ]]; then
+  if [[ $command == *faketime* && -n $unpinned ]]; then
     skipped=$((skipped + 1))
     continue
   fi
   status=0
   # As a user's shell runs it: without a clock tool that the tests may be
   # run under (a build under a shifted clock preloads one).
-  (cd "$work/run" && PATH="$work/bin:$PATH" timeout 120 env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED \
+  (cd "$work/run" && PATH="$work/bin:$PATH" timeout 120 env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED -u PINNED_CLOCK_SECOND \
     bash -c "$command") >"$work/output" 2>&1 || status=$?
   if [ ! -s "$work/examples/$i.shown" ]; then
     [ "$status" -eq 0 ] && continue
@@ -159,7 +186,7 @@ for ((i = 1; i <= count; i++)); do
     continue
   elif [[ $command != *faketime* ]] && ! grep -qx '\[.*\]' "$work/examples/$i.shown" &&
     same_but_numbers "$work/examples/$i.shown" "$work/output"; then
-    [ -n "$clock_tools" ] || { skipped=$((skipped + 1)) && continue; }
+    [ -z "$unpinned" ] || { skipped=$((skipped + 1)) && continue; }
     made_from_throws "$command" && continue
     echo "$where: \$ $command printed other numbers, though its output is not made from the throws:" >&2
     diff "$work/examples/$i.shown" "$work/output" >&2 || true
@@ -171,6 +198,6 @@ for ((i = 1; i <= count; i++)); do
 done
 [ "$count" -gt 0 ] || { echo "no examples found in $*" >&2; exit 1; }
 note=
-[ "$skipped" -eq 0 ] || note=", $skipped under faketime or made from the throws skipped"
+[ "$skipped" -eq 0 ] || note=", $skipped under faketime or made from the throws skipped: $unpinned"
 echo "$((count - failures - skipped)) of $count examples print what the documents show$note"
 exit $((failures != 0))
