@@ -281,7 +281,7 @@ void CheckRoom(const KernelFiles& files) {
   if (ReadFile(folder + "meminfo", text)) ParseTextLines(std::string_view(text), meminfo, ParseMeminfoLine);
   // The free swap: SwapFree, or else sysinfo's.
   uint64_t swap = meminfo.swapFree;
-  struct sysinfo system {};
+  struct sysinfo system = {};
   if (swap == kUnknown && sources.systemInfo(&system) == 0 && system.mem_unit != 0) {
     swap =
         system.freeswap > kUnknown / system.mem_unit ? kUnknown : uint64_t{system.freeswap} * system.mem_unit;
