@@ -1,6 +1,7 @@
 #include "machine_memory.h"
 
 #include <gtest/gtest.h>
+#include <linux/mempolicy.h>
 
 #include <cstdint>
 #include <string>
@@ -159,6 +160,13 @@ TEST(MachineMemoryTest, CountsOnlyTheNodesTheProcessMayUse) {
        0},
       {"node 0 of two by the memory policy, both by the cpuset", withPolicy("2 0"), 2 * kGiB, 0},
       {"node 1 by the memory policy, without a status", withPolicy("2 1", false), 18 * kGiB, 0},
+      // Policies that take memory from every node once theirs have none, or
+      // whose mask is not the nodes it stands for, bind the process to none.
+      {"node 0 preferred", withPolicy(std::to_string(MPOL_PREFERRED) + " 0"), 20 * kGiB, 0},
+      {"node 0 interleaved", withPolicy(std::to_string(MPOL_INTERLEAVE) + " 0"), 20 * kGiB, 0},
+      {"node 0 preferred among many", withPolicy(std::to_string(MPOL_PREFERRED_MANY) + " 0"), 20 * kGiB, 0},
+      {"node 0 bound relative to the cpuset's nodes",
+       withPolicy(std::to_string(MPOL_BIND | MPOL_F_RELATIVE_NODES) + " 0"), 20 * kGiB, 0},
       {"the node's figures cannot be read", unreadableNode, 20 * kGiB, 0},
       {"no status", nodes, 20 * kGiB, 0},
   });
